@@ -174,7 +174,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     // the contours' last points and of points left out stay 0.
     const size_t doubles = size_t(10) * size_t(room);
     const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks);
-    const size_t ints = size_t(2) * size_t(ncRoom) + size_t(3) * size_t(room) + size_t(nc + 1);
+    const size_t ints = size_t(3) * size_t(ncRoom) + size_t(3) * size_t(room) + size_t(nc + 1);
     const size_t shorts = size_t(room);
     const char *lentBlock = spareBlock.block;
     const int lentN = spareBlock.n, lentTableContours = spareBlock.tableContours, lentContours = spareBlock.contours;
@@ -198,6 +198,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     for (float *&a : copy->s)
         take(a, size_t(room));
     take(copy->candidates, size_t(room));
+    take(copy->typedAsMade, size_t(ncRoom));
     take(copy->spanFirst, size_t(room));
     take(copy->spanLast, size_t(room));
     char *cleared = at;
@@ -282,6 +283,10 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
             continue;
         copy->first[kept] = first + 1;
         copy->last[kept] = last + 1;
+        bool asMade = copy->types[first] == 12;
+        for (int p = first + 1; p <= last && asMade; ++p)
+            asMade = copy->types[p] != 12;
+        copy->typedAsMade[kept] = asMade ? 1 : 0;
         float *b = copy->box + 4 * kept;
         b[0] = b[2] = copy->x[first];
         b[1] = b[3] = copy->y[first];
@@ -448,6 +453,28 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
             continue;
         cFirst = first;
         cLast = last;
+        if (copy->typedAsMade[c]) {
+            // Every run is typed as made: a contour none of whose segments
+            // has a hit in the kept box adds nothing, whatever its runs.
+            auto mayKeepAt = [&](int p) { return !misses(copy->segBox + 4 * p, kx0, ky0, kx1, ky1) && mayKeep(p); };
+            bool kept = false;
+            if (copy->narrowed) {
+                const int *cand = copy->candidates + copy->candidateStart[c];
+                const int m = copy->candidateStart[c + 1] - copy->candidateStart[c];
+                for (int k = 0; k < m && !kept; ++k)
+                    kept = mayKeepAt(cand[k]);
+            } else {
+                for (int p = first; p < last && !kept;) {
+                    if ((p & 7) == 0 && p + 8 <= last && misses(copy->blockBox + 4 * (p >> 3), kx0, ky0, kx1, ky1)) {
+                        p += 8;
+                        continue;
+                    }
+                    kept = mayKeepAt(p++);
+                }
+            }
+            if (!kept)
+                continue;
+        }
         auto near = [&](int p) { return !misses(copy->segBox + 4 * p, x0, y0, x1, y1); };
         // The run p .. e as contourlinecuts' range p + 1 .. e + 2; a run from the
         // contour's start types its first segment like the last.

@@ -39,6 +39,9 @@ struct StemOneBased {
     StemSideCache *sides = nullptr;
     // The chords' biarcs as the sampler's lengths and points find them.
     RunArcMemo *chordArcs = nullptr;
+    // Per kept contour whether every run of its segments is cut typed as its
+    // boxes and biarcs were made (1): its start is typed 12, no other point.
+    int *typedAsMade = nullptr;
     // While narrowed: per kept contour c the segments (their first points,
     // rising) candidates[candidateStart[c] .. candidateStart[c + 1] - 1].
     bool narrowed = false;

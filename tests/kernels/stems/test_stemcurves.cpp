@@ -706,6 +706,61 @@ TEST(StemCurves, CrossingsOfCurvesCountAsWholeContourCuts)
     stemonebased_free(&copy);
 }
 
+// A contour whose segments none has a hit in a line's kept box is passed
+// before its runs are gathered: the counts are those of gathering its runs
+// every time, for lines ending on the ring's circles, reaching past them and
+// across the whole ring, whole and narrowed.
+TEST(StemCurves, ContoursPassedWithoutRunsCountAsWithRuns)
+{
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
+    ring.polygon({{900, 1300}, {900, 1400}, {1100, 1400}, {1100, 1300}}); // inside the counter
+    StemRecords r(ring.n());
+    setUp(r, ring);
+    ASSERT_EQ(engine(r, 1), 0);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    ASSERT_EQ(copy.contours, 3);
+    std::vector<int> asMade(copy.typedAsMade, copy.typedAsMade + copy.contours);
+    EXPECT_EQ(asMade, std::vector<int>(3, 1));
+    auto both = [&](float px, float py, float qx, float qy, bool atMostOne) {
+        std::copy(asMade.begin(), asMade.end(), copy.typedAsMade);
+        const int passed = stemonebased_crossings(&copy, px, py, qx, qy, atMostOne);
+        std::fill(copy.typedAsMade, copy.typedAsMade + copy.contours, 0);
+        const int gathered = stemonebased_crossings(&copy, px, py, qx, qy, atMostOne);
+        std::copy(asMade.begin(), asMade.end(), copy.typedAsMade);
+        return std::make_pair(passed, gathered);
+    };
+    int crossed = 0, lines = 0;
+    for (int k = 0; k < 32; ++k) {
+        const double a = 2 * M_PI * (k + 0.37) / 32;
+        const double c = std::cos(a), s = std::sin(a);
+        const float l[][4] = {
+            {float(1000 + 700 * c), float(1000 + 700 * s), float(1000 + 550 * c), float(1000 + 550 * s)},
+            {float(1000 + 720 * c), float(1000 + 720 * s), float(1000 + 530 * c), float(1000 + 530 * s)},
+            {float(1000 + 800 * c), float(1000 + 800 * s), float(1000 - 800 * s), float(1000 + 800 * c)},
+            {float(1000 + 550 * c), float(1000 + 550 * s), float(1000 - 550 * c), float(1000 - 550 * s)},
+        };
+        const float px[4] = {l[0][0], l[1][0], l[2][0], l[3][0]}, py[4] = {l[0][1], l[1][1], l[2][1], l[3][1]};
+        const float qx[4] = {l[0][2], l[1][2], l[2][2], l[3][2]}, qy[4] = {l[0][3], l[1][3], l[2][3], l[3][3]};
+        for (int narrowed = 0; narrowed < 2; ++narrowed) {
+            if (narrowed)
+                stemonebased_narrow(&copy, px, py, qx, qy, 4);
+            for (int j = 0; j < 4; ++j)
+                for (int atMostOne = 0; atMostOne < 2; ++atMostOne) {
+                    const auto [passed, gathered] = both(px[j], py[j], qx[j], qy[j], atMostOne != 0);
+                    EXPECT_EQ(passed, gathered) << k << " " << j << " " << narrowed << " " << atMostOne;
+                    crossed += passed > 0;
+                    ++lines;
+                }
+            stemonebased_widen(&copy);
+        }
+    }
+    // Lines that cross something and lines that do not, both well tried.
+    EXPECT_GT(crossed, lines / 4);
+    EXPECT_LT(crossed, 3 * lines / 4);
+    stemonebased_free(&copy);
+}
+
 // A copy taken in the block of the last one, of the same counts, keeps that
 // copy's boxes and biarcs only while the points, their types and the first
 // three scratch arrays are the same bit for bit: after any change it holds
