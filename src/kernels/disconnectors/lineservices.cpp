@@ -24,6 +24,13 @@ int arrminmax(const float *v, const int *n, float *min, float *max)
 
 namespace {
 
+// fmax of two sizes (magnitudes, never a negative zero) without the call: a
+// number wins over no number.
+float maxSize(float a, float b)
+{
+    return a > b || b != b ? a : b;
+}
+
 // inbox's test without the call, for every hit tried.
 bool inBox(float x1, float y1, float x2, float y2, float px, float py)
 {
@@ -198,7 +205,7 @@ void linecutframe(const float *x1, const float *y1, const float *x2, const float
     const double ll = std::sqrt(lx * lx + ly * ly);
     frame->nx = -ly / ll;
     frame->ny = lx / ll;
-    frame->lineSize = std::fmax(std::fmax(std::fabs(*x1), std::fabs(*y1)), std::fmax(std::fabs(*x2), std::fabs(*y2)));
+    frame->lineSize = maxSize(maxSize(std::fabs(*x1), std::fabs(*y1)), maxSize(std::fabs(*x2), std::fabs(*y2)));
 }
 
 void arcboxfill(float ax, float ay, float bx, float by, double *box)
@@ -207,7 +214,7 @@ void arcboxfill(float ax, float ay, float bx, float by, double *box)
     box[1] = (double(ay) + by) / 2;
     box[2] = std::fabs(double(bx) - ax) / 2;
     box[3] = std::fabs(double(by) - ay) / 2;
-    box[4] = std::fmax(std::fmax(std::fabs(ax), std::fabs(ay)), std::fmax(std::fabs(bx), std::fabs(by)));
+    box[4] = maxSize(maxSize(std::fabs(ax), std::fabs(ay)), maxSize(std::fabs(bx), std::fabs(by)));
 }
 
 int contourlinecuts(int16_t *types, const float *x, const float *y, const float *f1,
