@@ -50,7 +50,10 @@ struct StemOneBased {
     // around it as contourspan finds them from the types (0, 0: none).
     int *spanFirst = nullptr, *spanLast = nullptr;
     // The one allocation all the arrays above lie in, and the table's
-    // contour count its layout was made for.
+    // contour count its layout was made for. The next copy may take the
+    // block with its boxes and biarcs as they are: only the candidate lists of
+    // a copy are written once it is made (the cuts put back the types they
+    // change).
     char *block = nullptr;
     size_t blockSize = 0;
     int tableContours = 0;
