@@ -1,14 +1,15 @@
 // Every DejaVuSans glyph fitted into line and arc chains, offset by +20 and -20 units and united
 // with itself moved by (0.1, 0.073) em, beside shapely (GEOS) buffering and uniting the same chains
 // sampled within 0.001 unit (bench/shapely_offset_union.py, which times its own buffer and union
-// calls and measures the agreement of both sides). Counters:
+// calls and measures the agreement of both sides, the unions' on both sides sampled within 0.0001
+// unit). Counters:
 // - kyv_offset_ms, shapely_buffer_ms, offset_ratio: the offsets by +20, ours over shapely's time;
 // - kyv_union_ms, shapely_union_ms, union_ratio: the unions; the same with _cpu in processor time;
 // - offset_worst_h: the worst Hausdorff distance from buffer(+-20) with mitre joins;
 //   offset_worst_h_tips, the same away from the tips of mitres longer than twice the distance
 //   (the script's tip_zone), and offset_over, the offsets beyond 2 units there;
 // - union_worst_ratio, union_worst_h, union_over: the worst symmetric difference over the area,
-//   the worst Hausdorff distance, and the glyphs beyond 1e-4 or 0.02 (+ 0.002 for the sampling).
+//   the worst Hausdorff distance, and the glyphs beyond 1e-4 or 0.02 (+ 0.0002 for the sampling).
 // Those beyond the limits are printed on standard error. KYV_BENCH_GLYPHS="a b c" takes those
 // glyphs alone.
 #include <benchmark/benchmark.h>
@@ -175,7 +176,7 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
             const double ratio = figure(r), hv = figure(h);
             worstRatio = std::max(worstRatio, ratio);
             worstUnionH = std::max(worstUnionH, hv);
-            if (!(ratio < 1e-4 && hv < 0.022)) {
+            if (!(ratio < 1e-4 && hv < 0.0202)) {
                 ++unionOver;
                 std::fprintf(stderr, "union %s: %.3g of the area, %.4g apart%s\n", name.c_str(), ratio, hv,
                              loneNote(lone).c_str());

@@ -6,8 +6,11 @@
 #   D d dx dy what         the offset distance and the move, once before the glyphs; what holds
 #                          o when the offsets are compared, u when the unions are
 # Arcs are sampled so that no chord leaves its arc by more than SAGITTA (the chords stay inside
-# convex arcs and outside concave ones); both sides go through the same sampling. Prints for every
-# glyph
+# convex arcs and outside concave ones); both sides go through the same sampling. The unions are
+# compared (untimed) on both sides sampled within UNION_SAGITTA: where two arcs cross at a shallow
+# angle, the crossing of their chords lies up to SAGITTA over the sine of the angle from theirs
+# (0.07 units at the 1.4 degrees of two arcs of DejaVuSans' U+FEEE and its moved copy). Prints for
+# every glyph
 #   O name d hmitre hround htips [area]
 #                               Hausdorff distances of our offset by d from buffer(d) with mitre
 #                               joins (no limit) and with round joins, and from the mitred buffer
@@ -39,6 +42,7 @@ except ImportError as e:
     sys.exit(0)
 
 SAGITTA = 0.001
+UNION_SAGITTA = 0.0001
 STEP = 0.25
 # Glyphs whose stems are measured, and the height (share of the glyph's box) of the line that cuts
 # them: below the bars of E and T, across the stems of H, I, L and both bowls of o.
@@ -56,7 +60,7 @@ def centre(p, q, r):
     return ((p[0] + q[0]) * 0.5 - dy * k, (p[1] + q[1]) * 0.5 + dx * k)
 
 
-def sample(els):
+def sample(els, sagitta=SAGITTA):
     out = [(els[0][1], els[0][2])]
     for (t0, x0, y0, r0), (t, x, y, r) in zip(els, els[1:]):
         c = centre((x0, y0), (x, y), r) if t == 1 and r != 0 else None
@@ -68,7 +72,7 @@ def sample(els):
             if r < 0 and sw > 0:
                 sw -= 2 * math.pi
             R = abs(r)
-            step = 2 * math.acos(1 - SAGITTA / R) if SAGITTA < R else math.pi / 2
+            step = 2 * math.acos(1 - sagitta / R) if sagitta < R else math.pi / 2
             n = max(1, int(math.ceil(abs(sw) / step)))
             for k in range(1, n):
                 a = a0 + sw * k / n
@@ -227,8 +231,9 @@ def compare_glyph(job):
             out.append('W %s %g %s / %s' % (name, dist, ' '.join('%.6g' % w for w in w0),
                                              ' '.join('%.6g' % w for w in w1)))
     if 'u' in what:
-        want = unary_union([shape, translate(shape, dx, dy)])
-        got = area(g['u'])
+        fine = glyph_area([sample(els, UNION_SAGITTA) for els in g['ra']])
+        want = unary_union([fine, translate(fine, dx, dy)])
+        got = area([sample(els, UNION_SAGITTA) for els in g['u']])
         ratio = got.symmetric_difference(want).area / want.area
         lone = lone_area(got, want)
         line = 'U %s %.9g %.9g' % (name, ratio, hausdorff(got, want))
@@ -247,12 +252,15 @@ def main():
             d, dx, dy = map(float, f[1:4])
             what = f[4]
         elif f[0] == 'G':
-            cur = {'name': f[1], 'a': [], 'p': [], 'm': [], 'u': []}
+            cur = {'name': f[1], 'a': [], 'p': [], 'm': [], 'u': [], 'ra': []}
             glyphs.append(cur)
         elif f[0] in 'apmu':
             v = list(map(float, f[1:]))
             els = [(int(v[i]), v[i + 1], v[i + 2], v[i + 3]) for i in range(0, len(v), 4)]
-            cur[f[0]].append(sample(els))
+            # Our unions are sampled by the comparison, more finely.
+            cur[f[0]].append(els if f[0] == 'u' else sample(els))
+            if f[0] == 'a':
+                cur['ra'].append(els)
     # Timed one glyph after another in this process: the buffers by +d and the unions alone.
     buffer_s = union_s = buffer_cpu = union_cpu = 0.0
     for g in glyphs:

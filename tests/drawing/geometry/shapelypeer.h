@@ -19,6 +19,9 @@
 // What the script samples arcs within; both sides go through it, so a distance measured between the
 // sampled outlines may differ from the true one by twice this.
 constexpr double kShapelySagitta = 0.001;
+// The same for the unions, which the script compares more finely: the crossing of two arcs at a
+// shallow angle moves along by the sampling over the sine of the angle.
+constexpr double kShapelyUnionSagitta = 0.0001;
 
 struct ShapelyFigures {
     std::string skipped; // the script's reason when shapely, numpy or fontTools

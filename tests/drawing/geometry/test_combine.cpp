@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -132,6 +133,39 @@ TEST(ContourCombination, AUnionCrossingNextToACornerIsOneOutline)
     EXPECT_NEAR(contourArea(out.tree), 880229.2, 5);
     EXPECT_NEAR(out.tree->box.XMin, 86.4574, 1e-3);
     EXPECT_NEAR(out.tree->box.XMax, 1607.8, 1e-3);
+}
+
+// Two arcs of DejaVuSans' U+FEEE and its moved copy, each closed through its centre, run nearly
+// opposite ways and cross twice at 1.4 degrees, 3.7 units apart, about a lens 0.023 wide that both
+// fill. Sampled within 0.001 unit, the crossings of the chords lie up to 0.07 units from those of
+// the circles; the union's outline must pass through the circles' own.
+TEST(ContourCombination, ArcsCrossingAtAShallowAngleCrossWhereTheirCirclesDo)
+{
+    UseDrawingServices services;
+    Outline a{lcContour({{0, 598.40625f, 397.46875f, 0},
+                         {1, 593.627014f, 403.327911f, 153.558029f},
+                         {0, 477.06f, 303.367f, 0},
+                         {0, 598.40625f, 397.46875f, 0}})},
+        b{lcContour({{0, 591.862488f, 405.816498f, 0},
+                     {1, 597.797791f, 398.28064f, 145.424118f},
+                     {0, 709.012f, 491.979f, 0},
+                     {0, 591.862488f, 405.816498f, 0}})},
+        out;
+    TGF_Contour_Bounds(a.tree);
+    TGF_Contour_Bounds(b.tree);
+    TGF_Union_Trees(a.tree, b.tree, out.tree, nullptr);
+    ASSERT_NE(out.tree, nullptr);
+    EXPECT_EQ(out.tree->next, nullptr);
+    EXPECT_EQ(out.tree->children, nullptr);
+    // The lens is covered twice: 0.05642 units² (shapely, both sectors sampled within 1e-7).
+    EXPECT_NEAR(contourArea(a.tree) + contourArea(b.tree) - contourArea(out.tree), 0.05642, 0.001);
+    // The circles cross at (595.025365, 401.673791) and (597.358326, 398.804753), exactly.
+    for (const auto &x : {std::pair{595.025365, 401.673791}, std::pair{597.358326, 398.804753}}) {
+        double nearest = HUGE_VAL;
+        for (const TGF_Element *e = elementsOfContour(out.tree); e; e = e->next)
+            nearest = std::fmin(nearest, std::hypot(e->x - x.first, e->y - x.second));
+        EXPECT_LT(nearest, 1e-4) << x.first << ", " << x.second;
+    }
 }
 
 TEST(ContourCombination, OverlappingSquaresLeaveTwoCrossingsAndTheirCuts)

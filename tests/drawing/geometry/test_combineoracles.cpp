@@ -253,14 +253,15 @@ TEST(ContourCombinationOracle, GlyphUnionsAgreeWithShapely)
 }
 
 // A sample of glyphs, each united with itself moved by (0.1, 0.073) em, against unary_union of the
-// same chains sampled within 0.001 unit of their arcs (bench/shapely_offset_union.py, which the
-// bench kyv_bench_offsetunion runs on every glyph). Glyphs whose components overlap (ccedilla)
-// fill by the non-zero rule there.
+// same chains (bench/shapely_offset_union.py, which the bench kyv_bench_offsetunion runs on every
+// glyph), both sides sampled within 0.0001 unit of their arcs for the comparison. Glyphs whose
+// components overlap (ccedilla) fill by the non-zero rule there; uniFEEE and its copy cross at 1.4
+// degrees, where the crossing of arcs sampled within 0.001 unit moves 0.07 units along.
 TEST(ContourCombinationOracle, GlyphsUnitedWithTheirMovedCopiesAgreeWithShapely)
 {
     UseDrawingServices services;
     const std::vector<std::string> names = {"a", "g", "s", "B", "O", "R", "S", "W", "ampersand", "at", "eight",
-                                            "percent", "Aring", "ccedilla", "uni0416", "uni044E"};
+                                            "percent", "Aring", "ccedilla", "uni0416", "uni044E", "uniFEEE"};
     const ShapelyFigures f = compareWithShapely(names, "u", 0, 204.8f, 149.504f);
     if (!f.skipped.empty())
         GTEST_SKIP() << f.skipped;
@@ -269,8 +270,8 @@ TEST(ContourCombinationOracle, GlyphsUnitedWithTheirMovedCopiesAgreeWithShapely)
     for (const auto &[name, u] : f.unions) {
         SCOPED_TRACE(name);
         EXPECT_LT(u.ratio, 1e-4);
-        // Both outlines are sampled within kShapelySagitta of their arcs.
-        EXPECT_LT(u.h, 0.02 + 2 * kShapelySagitta);
+        // Both outlines are sampled within kShapelyUnionSagitta of their arcs.
+        EXPECT_LT(u.h, 0.02 + 2 * kShapelyUnionSagitta);
         worstRatio = std::max(worstRatio, u.ratio);
         worstH = std::max(worstH, u.h);
     }
