@@ -281,11 +281,28 @@ void TGF_Repair_Contour_Joints(TGF_Contour *c, double x)
     TGF_Segment *first = static_cast<TGF_Segment *>(c->data);
     if (!first || !first->next || first->next == first)
         return;
+    // A line that the joint before it moved onto its own end (a side as long as the distance at a
+    // hollow corner) has no direction left, and its next joint took a bevel: that joint is found
+    // with the line's start as it was, and the line is then joined back to the piece before it.
+    bool whole = false;
+    double wholeX = 0, wholeY = 0;
     for (TGF_Segment *s = first;;) {
         TGF_Segment *t = s->next;
         if (!t)
             break;
+        const double tx = t->sx, ty = t->sy;
+        if (whole) {
+            s->sx = wholeX;
+            s->sy = wholeY;
+            TGF_Segment_Refresh(s);
+        }
         TGF_Repair_Joint(s, t, x);
+        if (whole)
+            TGF_Join_To_Previous(s->prev, s);
+        whole = t != first && t->type == 0 && TGF_Points_Coincide(t->sx, t->sy, t->ex, t->ey) &&
+                !TGF_Points_Coincide(tx, ty, t->ex, t->ey);
+        wholeX = tx;
+        wholeY = ty;
         s = t;
         if (s == first)
             break;

@@ -220,6 +220,20 @@ TEST(ContourOffset, TreesGrowAndShrink)
              return a;
          },
          20, 1, 377323.7, {181, 423, -84.178f, 1513}, 423, 1513},
+        // A side as long as the distance at a hollow corner (the foot of DejaVuSans' U+04B2 beside
+        // its descender): the joint before it moves it onto its own end, and the next joint, with
+        // no direction to meet, cut the corner with a bevel where shapely's buffer has a mitre.
+        {"a side as long as the distance keeps the mitre after it",
+         [] {
+             return lcContour({{0, 339, -321, 0},
+                               {0, 142, -321, 0},
+                               {0, 142, 0, 0},
+                               {0, 122, 0, 0},
+                               {0, -298, 635, 0},
+                               {0, 339, 635, 0},
+                               {0, 339, -321, 0}});
+         },
+         20, 1, 393987.78, {-335.20728f, 359, -341, 655}, 111.24942f, -20},
         // The first square vanishes while its hole grows; the second square must still shrink.
         {"the siblings of a vanished contour are offset",
          [] {
