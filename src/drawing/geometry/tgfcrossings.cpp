@@ -217,24 +217,44 @@ bool TGF_Points_Coincide(double x1, double y1, double x2, double y2)
     return std::fabs(x2 - x1) < (std::fabs(x1) + 1) * kEps && std::fabs(y2 - y1) < (std::fabs(y1) + 1) * kEps;
 }
 
+namespace {
+
+// The factor that makes an arc's radius vector, turned a quarter, its tangent of chord length (of
+// radius length for an arc without a chord), pointing the way it runs.
+double arcTangentScale(const TGF_Segment *s)
+{
+    if (s->radius == 0)
+        return 0;
+    const double chord = std::hypot(s->ex - s->sx, s->ey - s->sy);
+    return (chord > 0 ? chord : std::fabs(s->radius)) / s->radius;
+}
+
+} // namespace
+
 bool TGF_Tangents_Meet(const TGF_Segment *A, const TGF_Segment *B, double *x, double *y)
 {
     if (!A || !B)
         return false;
+    // An arc's tangent is as long as its chord, as a line's is: the parameters u and v then count
+    // chords on either kind, and the tolerance below means the same. Scaled by the radius squared,
+    // the tangents of near-straight fitted arcs made a meeting some 300 units behind both pieces
+    // read as ahead of them.
     double cx, cy, ex, ey;
     if (A->type == 0) {
         cx = A->ax;
         cy = A->ay;
     } else {
-        cx = (A->ay - A->ey) * A->radius;
-        cy = (A->ex - A->ax) * A->radius;
+        const double k = arcTangentScale(A);
+        cx = (A->ay - A->ey) * k;
+        cy = (A->ex - A->ax) * k;
     }
     if (B->type == 0) {
         ex = -B->ax;
         ey = -B->ay;
     } else {
-        ex = (B->sy - B->ay) * B->radius;
-        ey = (B->ax - B->sx) * B->radius;
+        const double k = arcTangentScale(B);
+        ex = (B->sy - B->ay) * k;
+        ey = (B->ax - B->sx) * k;
     }
     const double D = cx * ey - ex * cy;
     if (std::fabs(D) <= 1e-16)

@@ -304,6 +304,18 @@ TEST(SegmentCrossings, CoincidenceAndEndTangents)
         EXPECT_NEAR(x, m.written ? m.x : -99, 1e-12) << m.what;
         EXPECT_NEAR(y, m.written ? m.y : -99, 1e-12) << m.what;
     }
+
+    // Arcs of radius 36000, as flat as the fitted sides of a thin tip, whose tangents part ahead of
+    // the joint: A ends at (0, -20) heading (16, -1), B starts at (0, 20) as A's mirror image run
+    // backwards. The tangents meet 320 units behind both, which is no meeting, however long the
+    // radius makes the tangent vectors.
+    const double R = 36000, n = std::hypot(1.0 / 16, 1.0), cx = R / 16 / n, cy = -20 + R / n;
+    const double a0 = std::atan2(-20 - cy, -cx) - 140 / R;
+    const double qx = cx + R * std::cos(a0), qy = cy + R * std::sin(a0);
+    double x = 0, y = 0;
+    EXPECT_FALSE(TGF_Tangents_Meet(s.arc(qx, qy, 0, -20, R), s.arc(0, 20, qx, -qy, R), &x, &y));
+    EXPECT_NEAR(x, -320, 1e-6);
+    EXPECT_NEAR(y, 0, 1e-6);
 }
 
 TEST(SegmentCrossings, CircleCrossingsLieOnBothCircles)

@@ -356,6 +356,47 @@ TEST(ContourOffset, AStarWithBevelledTipsKeepsItsOutline)
     }
 }
 
+// A thin tongue of nearly straight fitted arcs, narrowing to a sharp tip (cut down from the arrow
+// of DejaVuSans' U+27BA), shrunk by 20: it must end where it is 40 wide, as shapely's buffer does.
+// The moved sides at the tip meet some 280 units back, behind both; joined there, the pieces ran
+// back along the tongue and kept a sliver out to x = 1415 (the whole cut) or emptied the outline
+// (the cut closed nearer the tip).
+TEST(ContourOffset, AThinTongueOfFlatArcsShrinksToWhereItIsTwiceTheDistanceWide)
+{
+    UseDrawingServices services;
+    const std::vector<El> tongue{{0, 1211.3125f, 673.9375f, 0},
+                                 {1, 1308.03589f, 664.80481f, 9057.94043f},
+                                 {1, 1404.57812f, 656.734375f, 9006.82129f},
+                                 {1, 1474.36426f, 651.551453f, 8993.50879f},
+                                 {1, 1614, 642, 35976.7148f},
+                                 {1, 1470.86426f, 632.157104f, 37771.9062f},
+                                 {1, 1399.32812f, 626.828125f, 9442.30859f},
+                                 {1, 1300.56921f, 618.571167f, 9423.14355f},
+                                 {1, 1202.3125f, 609.3125f, 9345.04395f},
+                                 {1, 1107.34668f, 599.327942f, 8647.71484f}};
+    const struct {
+        const char *name;
+        size_t elements;
+        double area, shapely; // of the cut, and of shapely's buffer by -20
+    } cases[] = {
+        {"the whole cut", tongue.size(), 15195.0, 1748.07},
+        {"closed one arc nearer the tip", tongue.size() - 1, 12179.68, 1121.74},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<El> els(tongue.begin(), tongue.begin() + long(c.elements));
+        els.push_back({0, tongue[0].x, tongue[0].y, 0});
+        Outline in{lcContour(els)}, out;
+        TGF_Contour_Bounds(in.tree);
+        ASSERT_NEAR(std::fabs(contourArea(in.tree)), c.area, 1);
+        TGF_Offset_Tree(in.tree, out.tree, -20, nullptr);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(std::fabs(contourArea(all[0])), c.shapely, 1);
+        EXPECT_LT(out.tree->box.XMax, 1345);
+    }
+}
+
 TEST(ContourOffset, JointRepairs)
 {
     struct Case {
