@@ -397,6 +397,54 @@ TEST(ContourOffset, AThinTongueOfFlatArcsShrinksToWhereItIsTwiceTheDistanceWide)
     }
 }
 
+// Reflex corners where a short, nearly flat arc begins (cut down from DejaVuSans' Lao letters U+0EAB
+// and U+0EA1, the rest of each outline replaced by a box), shrunk by 20: the mitre runs along the
+// arc's tangent, as shapely's buffer of the sampled arc runs along its first chord. Taken along the
+// arc's circle, the moved arc was pulled some 30 units round it, 2.2 and 2.8 units off the mitre.
+TEST(ContourOffset, MitresAtShortArcsFollowTheirTangents)
+{
+    UseDrawingServices services;
+    const struct {
+        const char *name;
+        std::vector<El> els;
+        double area, shapely; // of the cut, and of shapely's buffer by -20
+    } cases[] = {
+        {"a line into a short arc",
+         {{0, 896, 308, 0},
+          {0, 896, 742, 0},
+          {1, 892.581726f, 740.57019f, -273.066986f},
+          {1, 890.859375f, 739.890625f, -68.1863403f},
+          {1, 888.356689f, 738.994873f, -71.8011551f},
+          {1, 885.4375f, 738.0625f, -95.4257278f},
+          {0, 885.4375f, 1000, 0},
+          {0, 1100, 1000, 0},
+          {0, 1100, 308, 0},
+          {0, 896, 308, 0}},
+         143915.2, 109146.6},
+        {"an arc into a short arc",
+         {{0, 361.276184f, 171.175232f, 0},
+          {1, 362, 154, -438.744507f},
+          {1, 368.328918f, 155.123245f, 68.946907f},
+          {1, 371.609375f, 156.171875f, 19.7929516f},
+          {1, 375.597626f, 158.50972f, 17.3406448f},
+          {0, 375.597626f, -100, 0},
+          {0, 100, -100, 0},
+          {0, 100, 171.175232f, 0},
+          {0, 361.276184f, 171.175232f, 0}},
+         74517.8, 54210.3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outline in{lcContour(c.els)}, out;
+        TGF_Contour_Bounds(in.tree);
+        ASSERT_NEAR(std::fabs(contourArea(in.tree)), c.area, 1);
+        TGF_Offset_Tree(in.tree, out.tree, -20, nullptr);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(std::fabs(contourArea(all[0])), c.shapely, 2);
+    }
+}
+
 TEST(ContourOffset, JointRepairs)
 {
     struct Case {
@@ -458,6 +506,59 @@ TEST(ContourOffset, JointRepairs)
             const double jy = intoArc ? 0.5 : c.jy;
             EXPECT_NEAR(S->ex, jx, 1e-6);
             EXPECT_NEAR(S->ey, jy, 1e-6);
+        }
+    }
+}
+
+// Pieces that part at a corner where an arc begins or ends meet where their tangents meet, as a
+// mitre does; an arc keeps its ends and lines carry the mitre. Along the arcs' circles (radius 5
+// about (-2, 7) and (7, 10)) the corner came out at (0, 11.58) or where the two circles cross.
+TEST(ContourOffset, MitreJointsOfArcsMeetAtTheirTangents)
+{
+    struct Case {
+        const char *name;
+        int32_t typeS, typeT;
+        double s[5], t[5]; // sx, sy, ex, ey, r
+        size_t pieces; // inserted between S and T
+    };
+    const Case cases[] = {
+        {"a line into an arc", 0, 1, {0, 0, 0, 10}, {-2, 12, -7, 7, 5}, 1},
+        {"an arc into a line", 1, 0, {-7, 7, -2, 12, -5}, {0, 10, 0, 0}, 1},
+        {"an arc into an arc", 1, 1, {-7, 7, -2, 12, -5}, {2, 10, 7, 5, 5}, 2},
+    };
+    const double corner[][2] = {{0, 12}, {0, 12}, {2, 12}};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case &c = cases[k];
+        SCOPED_TRACE(c.name);
+        Segs segs;
+        TGF_Segment *S = segs.make(c.typeS, c.s[0], c.s[1], c.s[2], c.s[3], c.s[4]);
+        TGF_Segment *T = segs.make(c.typeT, c.t[0], c.t[1], c.t[2], c.t[3], c.t[4]);
+        link(S, T);
+        TGF_Repair_Joint(S, T, 1);
+        // The path from S's end to T's start, through the inserted pieces.
+        std::vector<std::array<double, 2>> path{{S->ex, S->ey}};
+        size_t pieces = 0;
+        for (TGF_Segment *n = S->next; n && n != T && pieces < 4; n = n->next, ++pieces) {
+            segs.all.push_back(n);
+            EXPECT_EQ(n->type, 0);
+            EXPECT_DOUBLE_EQ(n->sx, path.back()[0]);
+            EXPECT_DOUBLE_EQ(n->sy, path.back()[1]);
+            path.push_back({n->ex, n->ey});
+        }
+        ASSERT_EQ(pieces, c.pieces);
+        EXPECT_DOUBLE_EQ(T->sx, path.back()[0]);
+        EXPECT_DOUBLE_EQ(T->sy, path.back()[1]);
+        bool throughCorner = false;
+        for (const auto &p : path)
+            throughCorner |= std::hypot(p[0] - corner[k][0], p[1] - corner[k][1]) < 1e-9;
+        EXPECT_TRUE(throughCorner);
+        if (c.typeS == 1) {
+            EXPECT_DOUBLE_EQ(S->ex, c.s[2]);
+            EXPECT_DOUBLE_EQ(S->ey, c.s[3]);
+        }
+        if (c.typeT == 1) {
+            EXPECT_DOUBLE_EQ(T->sx, c.t[0]);
+            EXPECT_DOUBLE_EQ(T->sy, c.t[1]);
         }
     }
 }
