@@ -72,7 +72,9 @@ TGF_Segment *insertBetween(TGF_Segment *s, TGF_Segment *t, int32_t type, double 
 // it lies on the arcs themselves: an arc pulled round its circle past its own end to meet the other
 // piece strays from the mitre, which runs along the arc's tangent (a short, flat fitted arc that
 // begins a corner went some 30 units round its circle, 2 to 3 units off the tangent). Otherwise the
-// pieces meet where their tangents do, through lines inserted from the arcs' ends.
+// pieces meet where their tangents do, through lines inserted from the arcs' ends. An arc pulled
+// through its centre runs back against its neighbours, and lines at its tangents would turn back
+// on themselves: it still meets them on its circle.
 void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
 {
     double tS[2] = {-1, -1}, tT[2] = {-1, -1}, x[2], y[2];
@@ -91,7 +93,7 @@ void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
     }
     int best = -1;
     for (int i = 0; i < 2; ++i)
-        if (tS[i] > kHigh && onSegment(tT[i]) && (best < 0 || tS[i] <= tS[best]))
+        if (tS[i] > kHigh && (T->flags[0] || onSegment(tT[i])) && (best < 0 || tS[i] <= tS[best]))
             best = i;
     if (best >= 0) {
         TGF_Move_Joint(S, T, x[best], y[best]);
@@ -122,7 +124,7 @@ void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
     }
     int best = -1;
     for (int i = 0; i < 2; ++i)
-        if (tT[i] < kLow && onSegment(tS[i]) && (best < 0 || tT[i] > tT[best]))
+        if (tT[i] < kLow && (S->flags[0] || onSegment(tS[i])) && (best < 0 || tT[i] > tT[best]))
             best = i;
     if (best >= 0) {
         TGF_Move_Joint(S, T, x[best], y[best]);
@@ -165,7 +167,7 @@ void arcArcJoint(TGF_Segment *S, TGF_Segment *T, double d)
     }
     const double mx = (S->ex + T->sx) / 2, my = (S->ey + T->sy) / 2;
     const int i = std::hypot(x[0] - mx, y[0] - my) < std::hypot(x[1] - mx, y[1] - my) ? 0 : 1;
-    if (onSegment(tS[i]) && onSegment(tT[i])) {
+    if ((onSegment(tS[i]) && onSegment(tT[i])) || S->flags[0] || T->flags[0]) {
         TGF_Move_Joint(S, T, x[i], y[i]);
         return;
     }

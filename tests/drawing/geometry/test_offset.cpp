@@ -445,6 +445,49 @@ TEST(ContourOffset, MitresAtShortArcsFollowTheirTangents)
     }
 }
 
+// A spur whose corner is rounded by arcs of radius 0.5 to 18 (cut down from the ear of DejaVuSans'
+// knight, U+265E, the rest replaced by a box), shrunk by 20: the arcs are pulled through their
+// centres, and joined through lines at their tangents, which turn back on themselves there, the
+// outline's loop ran the way of a hole and the whole outline was dropped. Shapely's buffer keeps
+// 28706 units²; ours keeps some 390 more about the spur, where the pulled pieces lie.
+TEST(ContourOffset, ASpurRoundedByArcsShorterThanTheDistanceKeepsItsOutline)
+{
+    UseDrawingServices services;
+    Outline in{lcContour({{0, 951.480286f, 1345.59351f, 0},
+                          {0, 928.96875f, 1257.54688f, 0},
+                          {1, 925.925171f, 1256.08521f, -58.288868f},
+                          {1, 921, 1254, -146.259338f},
+                          {0, 925, 1254, 0},
+                          {1, 924.985352f, 1253.85474f, -2.28090119f},
+                          {1, 924.96875f, 1253.76562f, -0.88000226f},
+                          {1, 924.935059f, 1253.66858f, -0.522905529f},
+                          {1, 924.875f, 1253.5625f, -0.736292124f},
+                          {1, 924.80365f, 1253.47205f, -0.825193524f},
+                          {1, 924.71875f, 1253.39062f, -0.861969113f},
+                          {1, 924.617371f, 1253.31604f, -1.00741398f},
+                          {1, 924.5f, 1253.25f, -1.1537348f},
+                          {1, 924.36499f, 1253.19092f, -1.76223636f},
+                          {1, 924.21875f, 1253.14062f, -1.94100273f},
+                          {1, 924.062256f, 1253.09949f, -2.39013982f},
+                          {1, 923.875f, 1253.0625f, -3.32551503f},
+                          {1, 923.679626f, 1253.03491f, -3.85480142f},
+                          {1, 923.46875f, 1253.01562f, -4.43840504f},
+                          {1, 923.312683f, 1253.00781f, -4.61809683f},
+                          {1, 923, 1253, -18.4929085f},
+                          {1, 1008.31006f, 1191.63135f, -3311.09229f},
+                          {1, 1049.32812f, 1159.04688f, -822.752197f},
+                          {0, 700, 1159.04688f, 0},
+                          {0, 700, 1345.59351f, 0},
+                          {0, 951.480286f, 1345.59351f, 0}})};
+    TGF_Contour_Bounds(in.tree);
+    ASSERT_NEAR(std::fabs(contourArea(in.tree)), 49235.1, 1);
+    Outline out;
+    TGF_Offset_Tree(in.tree, out.tree, -20, nullptr);
+    const auto all = treeContours(out.tree);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_NEAR(std::fabs(contourArea(all[0])), 28706.4, 500);
+}
+
 TEST(ContourOffset, JointRepairs)
 {
     struct Case {
