@@ -718,6 +718,11 @@ void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
         k = nestAgain(k);
     TGF_Free_Vertices();
     TGF_Tree_Cuts(k);
+    // The containment tree takes a contour for inside another when its samples are, and a grown
+    // hole can cross its outline between them (the queen's slots reaching the notches between her
+    // crown's points): each contour is cut with those nested in it too.
+    for (TGF_Contour *c : TGF_Tree_Contour_List(k))
+        TGF_Contour_Tree_Cuts(c, c->children);
     TGF_Link_Vertices();
     TGF_Trace_LCx(out, heap);
     TGF_Free_Vertices();

@@ -165,6 +165,19 @@ TEST(ContourOffset, TreesGrowAndShrink)
         {"a band whose hole runs out through the outline vanishes",
          [] { return holding(squareContour(0, 0, 300, 200), squareContour(100, 40, 270, 150, true)); }, -20, 1,
          260 * 160 - 200 * 150, {20, 280, 20, 180}, 20, 20},
+        // A slot cut down into the outline's top, shrunk, reaches into the grown hole between the
+        // points of the hole's long side that the containment samples, so the hole was nested in
+        // the outline and never cut with it (cut down from DejaVuSans' queen, U+265B): the slot
+        // and the hole are one opening.
+        {"a grown hole meets a slot of its outline between its samples",
+         [] {
+             TGF_Contour *c = lcContour({{0, 0, 0, 0}, {0, 0, 200, 0}, {0, 200, 200, 0}, {0, 200, 100, 0},
+                                         {0, 210, 100, 0}, {0, 210, 200, 0}, {0, 300, 200, 0}, {0, 300, 0, 0},
+                                         {0, 0, 0, 0}});
+             TGF_Contour_Bounds(c);
+             return holding(c, squareContour(50, 50, 250, 80, true));
+         },
+         -20, 1, 260 * 160 - 50 * 100 - 240 * 70 + 50 * 20, {20, 280, 20, 180}, 230, 100},
         // Squares twice the distance apart grow onto one line and become one.
         {"grown sides on one line join",
          [] {
