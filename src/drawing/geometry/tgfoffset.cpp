@@ -75,6 +75,13 @@ TGF_Segment *insertBetween(TGF_Segment *s, TGF_Segment *t, int32_t type, double 
 // pieces meet where their tangents do, through lines inserted from the arcs' ends. An arc pulled
 // through its centre runs back against its neighbours, and lines at its tangents would turn back
 // on themselves: it still meets them on its circle.
+// A crossing this near the tangents' meeting is as good as it, and needs no pieces inserted: most
+// corners of fitted arcs that nearly meet smoothly are of that kind.
+bool nearMitre(double x, double y, double px, double py)
+{
+    return std::hypot(x - px, y - py) <= 1e-3;
+}
+
 void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
 {
     double tS[2] = {-1, -1}, tT[2] = {-1, -1}, x[2], y[2];
@@ -93,7 +100,7 @@ void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
     }
     int best = -1;
     for (int i = 0; i < 2; ++i)
-        if (tS[i] > kHigh && (T->flags[0] || onSegment(tT[i])) && (best < 0 || tS[i] <= tS[best]))
+        if (tS[i] > kHigh && (T->flags[0] || onSegment(tT[i]) || nearMitre(x[i], y[i], px, py)) && (best < 0 || tS[i] <= tS[best]))
             best = i;
     if (best >= 0) {
         TGF_Move_Joint(S, T, x[best], y[best]);
@@ -124,7 +131,7 @@ void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
     }
     int best = -1;
     for (int i = 0; i < 2; ++i)
-        if (tT[i] < kLow && (S->flags[0] || onSegment(tS[i])) && (best < 0 || tT[i] > tT[best]))
+        if (tT[i] < kLow && (S->flags[0] || onSegment(tS[i]) || nearMitre(x[i], y[i], px, py)) && (best < 0 || tT[i] > tT[best]))
             best = i;
     if (best >= 0) {
         TGF_Move_Joint(S, T, x[best], y[best]);
@@ -167,7 +174,7 @@ void arcArcJoint(TGF_Segment *S, TGF_Segment *T, double d)
     }
     const double mx = (S->ex + T->sx) / 2, my = (S->ey + T->sy) / 2;
     const int i = std::hypot(x[0] - mx, y[0] - my) < std::hypot(x[1] - mx, y[1] - my) ? 0 : 1;
-    if ((onSegment(tS[i]) && onSegment(tT[i])) || S->flags[0] || T->flags[0]) {
+    if ((onSegment(tS[i]) && onSegment(tT[i])) || S->flags[0] || T->flags[0] || nearMitre(x[i], y[i], px, py)) {
         TGF_Move_Joint(S, T, x[i], y[i]);
         return;
     }
