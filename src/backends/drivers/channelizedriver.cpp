@@ -520,6 +520,86 @@ template <class T> bool sameBits(const std::vector<T> &a, const std::vector<T> &
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+// What ringFault gives for r alone, from was, a ring of the same contour
+// with as many vertices that it found clear: a pair of segments that are
+// the same in both (ends, outline segment, place in the ring) meets as it
+// did, so only pairs with a segment that changed are asked. False where
+// that cannot be told so (the rings differ in size or in outline segments,
+// or a vertex is not finite, where the sweep's order is not a box test);
+// otherwise *fault and culprits are what ringFault would give, the
+// culprits in another order.
+bool ringFaultSince(const Ring &r, const Ring &was, bool *fault, std::vector<int> *culprits)
+{
+    const size_t m = r.x.size();
+    if (m < 3 || was.x.size() != m || !sameBits(r.from, was.from) || !sameBits(r.to, was.to))
+        return false;
+    thread_local std::vector<Segment> segs;
+    thread_local std::vector<uint32_t> moved;
+    thread_local std::vector<char> isMoved;
+    segs.resize(m);
+    isMoved.assign(m, 0);
+    moved.clear();
+    for (size_t i = 0; i < m; ++i) {
+        if (!std::isfinite(r.x[i]) || !std::isfinite(r.y[i]))
+            return false;
+        const size_t j = i + 1 < m ? i + 1 : 0;
+        const double ax = r.x[i], ay = r.y[i], bx = r.x[j], by = r.y[j];
+        segs[i] = {ax, ay, bx, by, 0, int(i), r.from[j], r.to[j], std::min(ax, bx), std::max(ax, bx),
+                   std::min(ay, by), std::max(ay, by)};
+        if (ax != was.x[i] || ay != was.y[i] || bx != was.x[j] || by != was.y[j]) {
+            moved.push_back(uint32_t(i));
+            isMoved[i] = 1;
+        }
+    }
+    // The zero-area test as ringFault makes it, sum for sum.
+    double area = 0;
+    for (size_t i = 0; i < m; ++i) {
+        const size_t j = i + 1 < m ? i + 1 : 0;
+        area += r.x[i] * r.y[j] - r.x[j] * r.y[i];
+    }
+    if (area == 0) {
+        for (size_t i = 0; i < m; ++i)
+            culprits->insert(culprits->end(), {r.from[i], r.to[i]});
+        *fault = true;
+        return true;
+    }
+    // Moved segments come in a few runs round the ring (the points a group
+    // moves and the curves beside them): a segment outside a run's box is
+    // passed over for the whole run.
+    bool found = false;
+    for (size_t q = 0; q < moved.size();) {
+        size_t e = q + 1;
+        while (e < moved.size() && moved[e] == moved[e - 1] + 1)
+            ++e;
+        double lx = segs[moved[q]].lx, hx = segs[moved[q]].hx, ly = segs[moved[q]].ly, hy = segs[moved[q]].hy;
+        for (size_t u = q + 1; u < e; ++u) {
+            const Segment &s = segs[moved[u]];
+            lx = std::min(lx, s.lx), hx = std::max(hx, s.hx), ly = std::min(ly, s.ly), hy = std::max(hy, s.hy);
+        }
+        const size_t i0 = moved[q], i1 = moved[e - 1];
+        for (size_t k = 0; k < m; ++k) {
+            const Segment &t = segs[k];
+            if (t.lx > hx || lx > t.hx || t.hy < ly || t.ly > hy)
+                continue;
+            for (size_t i = i0; i <= i1; ++i) {
+                // A pair of two moved segments is asked once, from the first.
+                if (k == i || (isMoved[k] && k < i))
+                    continue;
+                const Segment &s = segs[i];
+                if (t.lx > s.hx || s.lx > t.hx || t.hy < s.ly || t.ly > s.hy)
+                    continue;
+                if (faulty(s, t, m) && meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)) {
+                    found = true;
+                    culprits->insert(culprits->end(), {s.from, s.to, t.from, t.to});
+                }
+            }
+        }
+        q = e;
+    }
+    *fault = found;
+    return true;
+}
+
 // The fold checks of one run. The points as they came, the contour table
 // and the point count stay the same through a run, so the contours and
 // their rings as they came are made once, with what they fault; a
@@ -564,7 +644,7 @@ public:
                 e.kinds.resize(b - a);
                 for (size_t i = a; i < b; ++i)
                     e.kinds[i - a] = kindOf(types[i]);
-                e.beforeMade = e.afterMade = false;
+                e.beforeMade = e.afterMade = e.clearMade = false;
                 kindsChanged = true;
             }
             changed[k] = !std::equal(x + a, x + b, x0_ + a) || !std::equal(y + a, y + b, y0_ + a);
@@ -621,13 +701,16 @@ private:
         signed char beforeFault = -1, afterFault = -1; // -1 not asked yet
         std::vector<float> ax, ay; // the points the ring after was made of
         std::vector<int> afterFound;
+        // The last ring after checked clear, with these kinds.
+        Ring clear;
+        bool clearMade = false;
 
         void reset(int from, int to)
         {
             first = from;
             last = to;
             kinds.clear();
-            beforeMade = afterMade = false;
+            beforeMade = afterMade = clearMade = false;
             beforeFault = afterFault = -1;
             ax.clear();
             ay.clear();
@@ -693,10 +776,17 @@ private:
             e.afterFound.resize(k.found.size());
             for (size_t i = 0; i < k.found.size(); ++i)
                 e.afterFound[i] = k.found[i] + e.first;
+            keepIfClear(e);
             return;
         }
         e.afterFound.clear();
-        e.afterFault = ringFault(&e.after, nullptr, &e.afterFound);
+        bool fault = false;
+        if (e.clearMade && ringFaultSince(e.after, e.clear, &fault, &e.afterFound)) {
+            e.afterFault = fault;
+        } else {
+            e.afterFault = ringFault(&e.after, nullptr, &e.afterFound);
+        }
+        keepIfClear(e);
         k.used = true;
         k.format = format;
         k.hash = hash;
@@ -707,6 +797,17 @@ private:
         k.found.resize(e.afterFound.size());
         for (size_t i = 0; i < e.afterFound.size(); ++i)
             k.found[i] = e.afterFound[i] - e.first;
+    }
+
+    static void keepIfClear(Entry &e)
+    {
+        if (e.afterFault != 0)
+            return;
+        e.clear.x = e.after.x;
+        e.clear.y = e.after.y;
+        e.clear.from = e.after.from;
+        e.clear.to = e.after.to;
+        e.clearMade = true;
     }
 
     bool beforeFault(size_t k, const int16_t *types)
