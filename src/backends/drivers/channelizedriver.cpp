@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -113,14 +114,65 @@ void channelPass(int16_t *types, float *c, float *o, const int *n, const float *
 // again from the points as they came; a contour that still folds after a
 // few rounds gets its points back.
 
+// Grows a vector without setting what it adds: a ring is made in room
+// kept from the contour before, and every vertex is written.
+template <class T> struct Unset : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template <class U> Unset(const Unset<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+template <class T> using Room = std::vector<T, Unset<T>>;
+
 struct Ring {
-    std::vector<double> x, y; // the closing point not repeated
+    Room<double> x, y; // the closing point not repeated
     // The outline segment of the edge that ends at each vertex: the on-curve
     // points (1-based) it runs between; the edge from the last vertex back
     // to the first belongs to the first vertex.
-    std::vector<int> from, to;
+    Room<int> from, to;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
+
+// The weights of a curve's points at t = 1/8 .. 8/8, each product formed
+// in the order the terms of the curve's sum take it (u·u·u, 3·u·u·t, ...),
+// so that a weight times a point is the term as written out.
+struct CurveSteps {
+    double w[8][4];
+};
+
+constexpr CurveSteps cubicSteps()
+{
+    CurveSteps c{};
+    for (int s = 1; s <= 8; ++s) {
+        const double t = s / 8.0, u = 1 - t;
+        c.w[s - 1][0] = u * u * u;
+        c.w[s - 1][1] = 3 * u * u * t;
+        c.w[s - 1][2] = 3 * u * t * t;
+        c.w[s - 1][3] = t * t * t;
+    }
+    return c;
+}
+
+constexpr CurveSteps quadSteps()
+{
+    CurveSteps c{};
+    for (int s = 1; s <= 8; ++s) {
+        const double t = s / 8.0, u = 1 - t;
+        c.w[s - 1][0] = u * u;
+        c.w[s - 1][1] = 2 * u * t;
+        c.w[s - 1][2] = t * t;
+    }
+    return c;
+}
+
+constexpr CurveSteps kCubicSteps = cubicSteps(), kQuadSteps = quadSteps();
 
 // The contour first..last (1-based) as a polygon: BE cubics and QQ
 // quadratics in 8 steps each, ZR points as they are. Made in r, whose
@@ -168,17 +220,16 @@ void flattenInto(Ring &r, int format, const int16_t *types, const float *x, cons
         const double ex = x[e - 1], ey = y[e - 1];
         if (format == RWB_FORMAT_BE && controls == 2) {
             const double x1 = x[j - 1], y1 = y[j - 1], x2 = x[j], y2 = y[j];
-            for (int s = 1; s <= 8; ++s) {
-                const double t = s / 8.0, u = 1 - t;
-                add(u * u * u * px + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * ex,
-                    u * u * u * py + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * ey, ps, e);
+            for (int s = 0; s < 8; ++s) {
+                const double *w = kCubicSteps.w[s];
+                add(w[0] * px + w[1] * x1 + w[2] * x2 + w[3] * ex,
+                    w[0] * py + w[1] * y1 + w[2] * y2 + w[3] * ey, ps, e);
             }
         } else if (format == RWB_FORMAT_QQ && controls == 1) {
             const double x1 = x[j - 1], y1 = y[j - 1];
-            for (int s = 1; s <= 8; ++s) {
-                const double t = s / 8.0, u = 1 - t;
-                add(u * u * px + 2 * u * t * x1 + t * t * ex, u * u * py + 2 * u * t * y1 + t * t * ey,
-                    ps, e);
+            for (int s = 0; s < 8; ++s) {
+                const double *w = kQuadSteps.w[s];
+                add(w[0] * px + w[1] * x1 + w[2] * ex, w[0] * py + w[1] * y1 + w[2] * ey, ps, e);
             }
         } else {
             for (int q = j; q <= e; ++q)
@@ -515,7 +566,7 @@ uint64_t ringHash(int format, const std::vector<signed char> &kinds, const std::
     return h ^ (h >> 29);
 }
 
-template <class T> bool sameBits(const std::vector<T> &a, const std::vector<T> &b)
+template <class T, class A> bool sameBits(const std::vector<T, A> &a, const std::vector<T, A> &b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
