@@ -684,7 +684,9 @@ struct KeptPair {
     std::vector<float> hx, hy;
 };
 
-constexpr size_t kKeptPairs = 1024;
+// At a quarter of these slots, pairs asked again had often lost their slot
+// to others in between (a font's glyphs ask some thousands of pairs).
+constexpr size_t kKeptPairs = 4096;
 
 } // namespace
 
@@ -947,7 +949,9 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     key.clear();
     contourKey(types, x, y, f, l, tx, ty, work, key, fitter != nullptr);
     const uint64_t hash = keyHash(key.data(), key.size());
-    constexpr size_t kSlots = 4096;
+    // A font's glyphs ask some thousands of contours: at a quarter of these
+    // slots one contour in eighteen asked again had lost its slot.
+    constexpr size_t kSlots = 16384;
     thread_local std::vector<KeptSelfcross> table(kSlots);
     KeptSelfcross &e = table[size_t(hash % kSlots)];
     if (e.used && e.hash == hash && e.key == key) {
