@@ -925,11 +925,11 @@ namespace {
 // reads: its types, points and tangents, and the incoming tangents of its
 // corners. Glyphs that share a contour (an accented letter and its base)
 // ask it for the very same ones. Segment numbers are kept counted from the
-// contour's first point. A slot holds one contour; another with the same
-// slot takes its place.
+// contour's first point. Each hash has two slots; a contour that finds
+// both taken takes the one used longer ago.
 struct KeptSelfcross {
     bool used = false;
-    uint64_t hash = 0;
+    uint64_t hash = 0, stamp = 0;
     std::vector<uint32_t> key;
     int n = 0, status = 0;
     // As long as the crossings: most contours have none, and whole lists in
@@ -953,18 +953,26 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     // slots one contour in eighteen asked again had lost its slot.
     constexpr size_t kSlots = 16384;
     thread_local std::vector<KeptSelfcross> table(kSlots);
-    KeptSelfcross &e = table[size_t(hash % kSlots)];
-    if (e.used && e.hash == hash && e.key == key) {
-        for (int k = 0; k < e.n; ++k) {
-            firsts[k] = e.firsts[k] + f;
-            seconds[k] = e.seconds[k] + f;
-            hx[k] = e.hx[k];
-            hy[k] = e.hy[k];
+    thread_local uint64_t uses = 0;
+    ++uses;
+    KeptSelfcross *const two = &table[size_t(hash % kSlots) & ~size_t(1)];
+    for (int w = 0; w < 2; ++w) {
+        KeptSelfcross &c = two[w];
+        if (c.used && c.hash == hash && c.key == key) {
+            c.stamp = uses;
+            for (int k = 0; k < c.n; ++k) {
+                firsts[k] = c.firsts[k] + f;
+                seconds[k] = c.seconds[k] + f;
+                hx[k] = c.hx[k];
+                hy[k] = c.hy[k];
+            }
+            *count = c.n;
+            *status = c.status;
+            return;
         }
-        *count = e.n;
-        *status = e.status;
-        return;
     }
+    KeptSelfcross &e = two[0].stamp <= two[1].stamp ? two[0] : two[1];
+    e.stamp = uses;
     const int first = f, last = l;
     *count = 0;
     if (made) {

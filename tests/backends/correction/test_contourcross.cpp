@@ -400,6 +400,54 @@ TEST(ContourCross, AContourCrossesItselfWhereverItLies)
     }
 }
 
+// The self-crossing check keeps what a contour gave by its bits, in a table
+// that fills and gives slots up: bowties and squares at more places than it
+// holds, each asked once, then all again in a shuffled order (some found
+// kept, some made again, some slots taken over): each bowtie crosses at its
+// own middle, the second time as the first, and no square crosses.
+TEST(ContourCross, ManyContoursKeptAndGivenUp)
+{
+    constexpr int kBowties = 20000;
+    const auto bowtie = [](int k) {
+        const float x0 = 300 * float(k % 100), y0 = 300 * float(k / 100);
+        Outline o;
+        if (k % 3 == 2)
+            o.polygon({{x0, y0}, {x0 + 100, y0}, {x0 + 100, y0 + 100}, {x0, y0 + 100}});
+        else
+            o.polygon({{x0, y0}, {x0 + 100, y0 + 100}, {x0 + 100, y0}, {x0, y0 + 100}});
+        o.finish();
+        return o;
+    };
+    std::vector<float> firstX(kBowties), firstY(kBowties);
+    std::vector<int> order(kBowties);
+    for (int k = 0; k < kBowties; ++k)
+        order[size_t(k)] = k;
+    std::mt19937 rng(7);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < kBowties; ++n) {
+            const int k = round == 0 ? n : order[size_t(n)];
+            Outline o = bowtie(k);
+            const Found f = within(o, 4);
+            ASSERT_EQ(f.status, 0) << k;
+            ASSERT_EQ(f.count, k % 3 == 2 ? 0 : 1) << k;
+            if (f.count == 0)
+                continue;
+            EXPECT_EQ(f.a[0], 1);
+            EXPECT_EQ(f.b[0], 3);
+            if (round == 0) {
+                EXPECT_NEAR(f.x[0], 300 * float(k % 100) + 50, 0.5f) << k;
+                EXPECT_NEAR(f.y[0], 300 * float(k / 100) + 50, 0.5f) << k;
+                firstX[size_t(k)] = f.x[0];
+                firstY[size_t(k)] = f.y[0];
+            } else {
+                ASSERT_EQ(f.x[0], firstX[size_t(k)]) << k;
+                ASSERT_EQ(f.y[0], firstY[size_t(k)]) << k;
+            }
+        }
+    }
+}
+
 // The check between contours keeps what a pair gave from glyph to glyph:
 // two crossing squares, alone, after a far square, with one between them,
 // give the same crossings at their own segments; one of them moved gives
