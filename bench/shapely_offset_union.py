@@ -163,8 +163,8 @@ def tip_zone(got, mitre, clipped, d):
     # Where a corner's mitre reaches past twice the distance from its vertex: the tips of the
     # unlimited mitre beyond that (or the notches, when shrinking), and ours that meet them,
     # widened by the distance. At a corner
-    # where an arc meets, our offset extends the arc along its circle and GEOS extends the chord
-    # along its line, so sharp tips part there; slivers of rounding are no tips.
+    # where an arc meets, our mitre follows the arc's end tangent and GEOS the last chord of the
+    # sampled arc, so long tips part a little there; slivers of rounding are no tips.
     tips = [p for p in parts(mitre.symmetric_difference(clipped)) if p.area > 0.01]
     if not tips:
         return None

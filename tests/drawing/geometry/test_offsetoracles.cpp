@@ -2,10 +2,11 @@
 // chains (bench/shapely_offset_union.py; the bench kyv_bench_offsetunion runs it on every glyph).
 // Our joints are mitres without a limit, so the buffer is asked for mitre joins with no limit;
 // round joins are compared on glyphs without corners, where the two kinds agree. Where an arc meets
-// a corner, our offset extends the moved arc along its circle and GEOS extends the chord of its
-// sampled arc along a line: the tips of sharp corners part (by some 26 units at the notch of B
-// shrunk by 20), so glyphs with curves are compared away from the tips of mitres longer than twice
-// the distance; straight-sided glyphs and glyphs without corners are compared whole.
+// a corner, our mitre follows the moved arc's end tangent and GEOS the last chord of its sampled
+// arc, which turns from the tangent by half the chord's angle: the tips of long mitres part a
+// little, so glyphs with curves are compared whole within the limit and also away from the tips
+// of mitres longer than twice the distance. Extended along its circle, the arc had put the notch
+// of B shrunk by 20 some 26 units off.
 #include "shapelypeer.h"
 #include "treefixtures.h"
 
@@ -40,6 +41,7 @@ TEST(ContourOffsetOracle, GlyphOffsetsAgreeWithShapelyBuffer)
             } else if (smooth.count(name)) {
                 EXPECT_LE(o.h, 2 + sampling);
             } else {
+                EXPECT_LE(o.h, 2 + sampling);
                 EXPECT_LE(o.hTips, 2 + sampling);
                 worstTips = std::max(worstTips, o.hTips);
             }
