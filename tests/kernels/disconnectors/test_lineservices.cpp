@@ -11,6 +11,29 @@
 #include <cstring>
 #include <vector>
 
+// A closed circle of radius 1000 through eight curve points, each with the
+// circle's own tangent.
+struct TangentCircle {
+    ZrOutline c;
+    int n = 0;
+    std::vector<float> tx, ty, tw;
+    TangentCircle()
+    {
+        c.circle(0, 0, 1000, 8, true);
+        c.x.back() = c.x.front();
+        c.y.back() = c.y.front();
+        n = c.count();
+        tx.resize(size_t(n));
+        ty.resize(size_t(n));
+        tw.assign(size_t(n), 0.0f);
+        for (int i = 0; i < n; ++i) {
+            const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
+            tx[size_t(i)] = float(-std::sin(a));
+            ty[size_t(i)] = float(std::cos(a));
+        }
+    }
+};
+
 TEST(LineServices, ArrMinMax)
 {
     const float v[4] = {3, -2, 7, 1};
@@ -64,17 +87,10 @@ TEST(LineServices, ContourLineCutsOfStraightAndCurvedContours)
 
     // A circle of curve points with its tangents: the hits lie on the
     // circle, not on the chords between its points.
-    ZrOutline c;
-    c.circle(0, 0, 1000, 8, true);
-    c.x.back() = c.x.front();
-    c.y.back() = c.y.front();
-    const int n = c.count();
-    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
-    for (int i = 0; i < n; ++i) {
-        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
-        tx[size_t(i)] = float(-std::sin(a));
-        ty[size_t(i)] = float(std::cos(a));
-    }
+    TangentCircle t;
+    ZrOutline &c = t.c;
+    const int n = t.n;
+    std::vector<float> &tx = t.tx, &ty = t.ty, &tw = t.tw;
     const float cx1 = -2000, cy1 = 300, cx2 = 2000, cy2 = 300;
     const int cl = n;
     contourlinecuts(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(),
@@ -89,17 +105,10 @@ TEST(LineServices, LinesGrazingACurvedContourStillCutIt)
     // Lines of every direction that pass just inside a circle of eight curve
     // points (under a unit of its edge, where an arc's box barely reaches
     // across) cut it twice on the circle; just outside, not at all.
-    ZrOutline c;
-    c.circle(0, 0, 1000, 8, true);
-    c.x.back() = c.x.front();
-    c.y.back() = c.y.front();
-    const int n = c.count();
-    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
-    for (int i = 0; i < n; ++i) {
-        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
-        tx[size_t(i)] = float(-std::sin(a));
-        ty[size_t(i)] = float(std::cos(a));
-    }
+    TangentCircle t;
+    ZrOutline &c = t.c;
+    const int n = t.n;
+    std::vector<float> &tx = t.tx, &ty = t.ty, &tw = t.tw;
     struct Case {
         double reach; // of the line from the centre
         int hits;
@@ -131,17 +140,10 @@ TEST(LineServices, LinesGrazingACurvedContourStillCutIt)
 // makes its segment straight: the hit lies on its chord).
 TEST(LineServices, KeptBiarcsGiveThePlainCuts)
 {
-    ZrOutline c;
-    c.circle(0, 0, 1000, 8, true);
-    c.x.back() = c.x.front();
-    c.y.back() = c.y.front();
-    const int n = c.count();
-    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
-    for (int i = 0; i < n; ++i) {
-        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
-        tx[size_t(i)] = float(-std::sin(a));
-        ty[size_t(i)] = float(std::cos(a));
-    }
+    TangentCircle t;
+    ZrOutline &c = t.c;
+    const int n = t.n;
+    std::vector<float> &tx = t.tx, &ty = t.ty, &tw = t.tw;
     std::vector<float> all(size_t(10 * n), 0.0f), some(size_t(10 * n), 0.0f);
     std::vector<double> boxes(size_t(10 * n), 0.0);
     for (int p = 0; p + 1 < n; ++p) {
@@ -207,17 +209,10 @@ TEST(LineServices, KeptBiarcsGiveThePlainCuts)
 // shrunk by 0.1 leaves out, with or without the biarcs kept.
 TEST(LineServices, HitsInABoxAgreeWithTheClippedCuts)
 {
-    ZrOutline c;
-    c.circle(0, 0, 1000, 8, true);
-    c.x.back() = c.x.front();
-    c.y.back() = c.y.front();
-    const int n = c.count();
-    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
-    for (int i = 0; i < n; ++i) {
-        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
-        tx[size_t(i)] = float(-std::sin(a));
-        ty[size_t(i)] = float(std::cos(a));
-    }
+    TangentCircle t;
+    ZrOutline &c = t.c;
+    const int n = t.n;
+    std::vector<float> &tx = t.tx, &ty = t.ty, &tw = t.tw;
     std::vector<float> arcs(size_t(10 * n), 0.0f);
     std::vector<double> boxes(size_t(10 * n), 0.0);
     for (int p = 0; p + 1 < n; ++p) {
