@@ -239,14 +239,31 @@ int bezlength(const float *x, const float *y, const int *k, float *length)
         qx[step] = w0[step] * x0 + w1[step] * x1 + w2[step] * x2 + w3[step] * x3;
         qy[step] = w0[step] * y0 + w1[step] * y1 + w2[step] * y2 + w3[step] * y3;
     }
-    float px = x0, py = y0;
-    double sum = 0;
-    for (int step = 0; step < 100; ++step) {
-        sum += std::hypot(double(qx[step] - px), double(qy[step] - py));
-        px = qx[step];
-        py = qy[step];
+    float dx[100], dy[100];
+    dx[0] = qx[0] - x0;
+    dy[0] = qy[0] - y0;
+    for (int step = 1; step < 100; ++step) {
+        dx[step] = qx[step] - qx[step - 1];
+        dy[step] = qy[step] - qy[step - 1];
     }
-    *length = float(sum);
+    // The squares of float differences are exact in double, so each root
+    // below lies within 2^-52 of its chord and of hypot's (correct to a few
+    // units in the last place), and the two sums of a hundred within 1e-13 of
+    // their size: where everything in 2^-36 of the quick sum rounds to one
+    // float, that is the float of the hypot sum, which is asked only
+    // otherwise (a sum near a rounding boundary, or not finite).
+    double quick = 0;
+    for (int step = 0; step < 100; ++step)
+        quick += std::sqrt(double(dx[step]) * dx[step] + double(dy[step]) * dy[step]);
+    const double margin = quick * 0x1p-36;
+    if (std::isfinite(quick) && float(quick - margin) == float(quick + margin)) {
+        *length = float(quick);
+    } else {
+        double sum = 0;
+        for (int step = 0; step < 100; ++step)
+            sum += std::hypot(double(dx[step]), double(dy[step]));
+        *length = float(sum);
+    }
     e.value = *length;
     e.used = true;
     return 0;

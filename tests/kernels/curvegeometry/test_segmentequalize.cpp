@@ -212,6 +212,76 @@ TEST(SegmentEqualize, CubicLengthIsTheSumOfItsChords)
     }
 }
 
+// The hypot sum of the chords, as the length is defined.
+float hypotLength(const float *x, const float *y)
+{
+    const int one = 1;
+    double sum = 0;
+    float px = x[0], py = y[0];
+    for (int step = 1; step <= 100; ++step) {
+        const float t = step / 100.0f;
+        float qx = 0, qy = 0;
+        bezpoint(x, y, &one, &t, &qx, &qy);
+        sum += std::hypot(double(qx - px), double(qy - py));
+        px = qx;
+        py = qy;
+    }
+    return float(sum);
+}
+
+// The length takes its float from a quicker sum of square roots where that
+// decides it: it stays the hypot sum's bits on cubics of every size from
+// 1e-30 to 1e30, with coincident points, on straight ones whose length lies
+// on or next to a rounding boundary, and with infinite and NaN coordinates.
+TEST(SegmentEqualize, CubicLengthIsTheHypotSumOnEveryScale)
+{
+    std::vector<std::pair<std::vector<float>, std::vector<float>>> cubics = {
+        {{0.5f, 1e6f, 1e7f, 16777216.0f}, {0, 0, 0, 0}},
+        {{0, 1, 2, 16777215.0f}, {0, 0, 0, 0}},
+        {{0.25f, 0.25f, 8388608.0f, 8388608.5f}, {0, 0, 0, 0}},
+        {{0, 3, 3, 0}, {0, 4, 4, 0}},
+        {{1, 1, 1, 2}, {1, 1, 1, 1}},
+        {{0, INFINITY, 2, 3}, {0, 1, 2, 3}},
+        {{0, 1, 2, 3}, {0, NAN, 2, 3}},
+        {{-INFINITY, 1, 2, INFINITY}, {0, 0, 0, 0}},
+        {{3e38f, -3e38f, 3e38f, -3e38f}, {0, 3e38f, -3e38f, 0}},
+        {{1e-45f, 0, 3e-45f, 1e-44f}, {0, 2e-45f, 0, 1e-45f}},
+    };
+    uint32_t state = 12345;
+    const auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    for (int c = 0; c < 3000; ++c) {
+        const float scale = std::pow(10.0f, float(c % 61) - 30);
+        std::vector<float> x(4), y(4);
+        for (int k = 0; k < 4; ++k) {
+            x[k] = (next() - 0.5f) * scale;
+            y[k] = (next() - 0.5f) * scale;
+        }
+        // Whole coordinates, as a font's, and coincident controls.
+        if (c % 3 == 1)
+            for (int k = 0; k < 4; ++k) {
+                x[k] = std::round(x[k] * 1e30f / scale / 1e26f);
+                y[k] = std::round(y[k] * 1e30f / scale / 1e26f);
+            }
+        if (c % 7 == 2) {
+            x[1] = x[0];
+            y[1] = y[0];
+        }
+        cubics.push_back({x, y});
+    }
+    const int one = 1;
+    for (size_t c = 0; c < cubics.size(); ++c) {
+        const float *x = cubics[c].first.data(), *y = cubics[c].second.data();
+        const float expected = hypotLength(x, y);
+        float length = -1;
+        bezlength(x, y, &one, &length);
+        EXPECT_EQ(std::memcmp(&length, &expected, sizeof length), 0)
+            << "cubic " << c << ": " << length << " against " << expected;
+    }
+}
+
 // A cubic's length is kept under its points: asked again at the same place
 // after one coordinate changed, it is that cubic's length, never the one
 // measured there before, and asked again unchanged it is the same bits.
