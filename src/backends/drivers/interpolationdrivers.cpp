@@ -458,10 +458,10 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         // appends it.
         int one = 1, e1 = 0, s2 = 0, e2 = 0, cols = 5, rows = 5;
         float d1 = 0, d2 = 0;
-        seglist_build(a->types, a->x, a->y, &f1, &l1, &one, &e1, &st);
+        seglist_build_open(a->types, a->x, a->y, &f1, &l1, &one, &e1, &st);
         if (st == 0) {
             s2 = e1 + 1;
-            seglist_build(b->types, b->x, b->y, &f2, &l2, &s2, &e2, &st);
+            seglist_build_open(b->types, b->x, b->y, &f2, &l2, &s2, &e2, &st);
         }
         if (st != 0) {
             *status = 1;

@@ -13,6 +13,15 @@ SegRecord seg;
 
 namespace {
 
+// Curve turns that seglist_build_open left to be summed when a decision
+// needs them: the cubic's points and bounds of its sum, by segment.
+struct OpenTurn {
+    float x[4], y[4];
+    double lo, hi;
+};
+bool turnOpen[kSegCapacity + 1];
+OpenTurn openTurn[kSegCapacity + 1];
+
 int listing = 0;
 // More than 15 degrees makes a corner; the margin keeps a turn of exactly
 // 15 degrees, as float arithmetic computes it, from counting as more.
@@ -28,6 +37,7 @@ void clearSegment(int s)
 {
     seg.art[s] = seg.anf[s] = seg.end[s] = seg.kr[s] = seg.lgv[s] = seg.partner[s] = 0;
     seg.laenge[s] = seg.richtung[s] = seg.dphi[s] = 0;
+    turnOpen[s] = false;
 }
 
 void copySegment(int to, int from, bool withPartner)
@@ -42,6 +52,15 @@ void copySegment(int to, int from, bool withPartner)
     seg.dphi[to] = seg.dphi[from];
     if (withPartner)
         seg.partner[to] = seg.partner[from];
+    turnOpen[to] = turnOpen[from];
+    if (turnOpen[from])
+        openTurn[to] = openTurn[from];
+}
+
+void closeTurns(int from, int to)
+{
+    for (int s = std::max(from, 1); s <= to && s <= kSegCapacity; ++s)
+        seglist_turn(s);
 }
 
 // Direction angle of the cubic ending at point i (points i - 3 .. i), or of
@@ -61,6 +80,7 @@ float endTangent(const int16_t *types, const float *x, const float *y, int i, in
 
 void listRows(int upto)
 {
+    closeTurns(1, upto);
     std::printf(" nr. art anf end kr  lgv    laenge  richtung  dphi  \n ");
     for (int s = 1; s <= upto; ++s)
         std::printf("# %3d %s %5d %5d %5d %5d %5f %5f %5f\n", s, kindName(seg.art[s]), seg.anf[s],
@@ -84,7 +104,29 @@ int seglist_clear()
     // bits clear: one fill of the record clears it as clearSegment would.
     static_assert(sizeof(SegRecord) == 9 * (kSegCapacity + 1) * sizeof(int) && sizeof(float) == sizeof(int));
     std::memset(&seg, 0, sizeof seg);
+    std::memset(turnOpen, 0, sizeof turnOpen);
     return 0;
+}
+
+float seglist_turn(int s)
+{
+    if (s >= 1 && s <= kSegCapacity && turnOpen[s]) {
+        const int one = 1;
+        bezstartangle(openTurn[s].x, openTurn[s].y, &one, &seg.dphi[s]);
+        turnOpen[s] = false;
+    }
+    return seg.dphi[s];
+}
+
+bool seglist_turnbounds(int s, double *lo, double *hi)
+{
+    if (s >= 1 && s <= kSegCapacity && turnOpen[s]) {
+        *lo = openTurn[s].lo;
+        *hi = openTurn[s].hi;
+        return true;
+    }
+    *lo = *hi = seg.dphi[s];
+    return false;
 }
 
 int pointangle_cyclic(const int16_t *types, const float *x, const float *y, const int *i,
@@ -115,8 +157,14 @@ int pointangle_cyclic(const int16_t *types, const float *x, const float *y, cons
     return 0;
 }
 
-int seglist_build(const int16_t *types, const float *x, const float *y, const int *first,
-                  const int *last, const int *firstseg, int *lastseg, int *status)
+namespace {
+
+// bezturnquick's sum lies within 1e-3 of the float sum: a turn is left open
+// only when its bounds keep it this far from 0, so that its sign is known.
+const double kOpenTurnError = 2e-3;
+
+int buildBe(const int16_t *types, const float *x, const float *y, const int *first,
+            const int *last, const int *firstseg, int *lastseg, int *status, bool leaveOpen)
 {
     *status = 0;
     const int f = *first, l = *last;
@@ -136,18 +184,32 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
     };
     // Each cubic's total turn is asked for up to three times (as a segment,
     // and on both sides of a smooth join): the last two are kept by start.
+    // A turn left open has its quick value and the sign that is the sum's.
+    struct Turn {
+        float value;
+        double quick;
+        bool open;
+    };
     int keptAt[2] = {0, 0}, nextKept = 0;
-    float keptTurn[2] = {0, 0};
-    auto startAngle = [&](int a, float *d) {
+    Turn keptTurn[2] = {};
+    auto startAngle = [&](int a) {
         for (int k = 0; k < 2; ++k)
-            if (keptAt[k] == a) {
-                *d = keptTurn[k];
-                return;
-            }
-        bezstartangle(x, y, &a, d);
+            if (keptAt[k] == a)
+                return keptTurn[k];
+        Turn t{0, 0, false};
+        int sure = 0;
+        if (leaveOpen)
+            bezturnquick(x, y, &a, &t.quick, &sure);
+        if (sure && std::fabs(t.quick) > 2 * kOpenTurnError) {
+            t.open = true;
+            t.value = t.quick < 0 ? -1.0f : 1.0f;
+        } else {
+            bezstartangle(x, y, &a, &t.value);
+        }
         keptAt[nextKept] = a;
-        keptTurn[nextKept] = *d;
+        keptTurn[nextKept] = t;
         nextKept = 1 - nextKept;
+        return t;
     };
     float turn = 0;
     pointangle_cyclic(types, x, y, &f, &f, &l, &turn);
@@ -166,8 +228,9 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
             return 0;
         if (types[i - 2] == 14 && i - 3 >= f) {
             int a = i - 3;
-            float d = 0, len = 0, t0 = 0, r = 0;
-            startAngle(a, &d);
+            float len = 0, t0 = 0, r = 0;
+            const Turn curveTurn = startAngle(a);
+            const float d = curveTurn.value;
             bezlength(x, y, &a, &len);
             beztangent(x, y, &a, &t0, &r);
             seg.art[s] = SEG_CURVE;
@@ -177,6 +240,14 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
             seg.kr[s] = d < 0 ? -1 : 1;
             seg.laenge[s] = len;
             seg.richtung[s] = r;
+            if (curveTurn.open) {
+                turnOpen[s] = true;
+                OpenTurn &o = openTurn[s];
+                std::copy(x + a - 1, x + a + 3, o.x);
+                std::copy(y + a - 1, y + a + 3, o.y);
+                o.lo = curveTurn.quick - kOpenTurnError;
+                o.hi = curveTurn.quick + kOpenTurnError;
+            }
         } else {
             const float dx = x[i - 1] - x[i - 2], dy = y[i - 1] - y[i - 2];
             seg.art[s] = SEG_LINE;
@@ -197,10 +268,7 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
             seg.richtung[s] = endTangent(types, x, y, i, f);
         } else if (i + 1 <= l && types[i - 2] == 14 && types[i] == 14 && i - 3 >= f &&
                    i + 3 <= l) {
-            int a = i - 3, b = i;
-            float d1 = 0, d2 = 0;
-            startAngle(a, &d1);
-            startAngle(b, &d2);
+            const float d1 = startAngle(i - 3).value, d2 = startAngle(i).value;
             if ((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) {
                 if (!append())
                     return 0;
@@ -213,6 +281,20 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
     if (listing == 2)
         listRows(s);
     return 0;
+}
+
+} // namespace
+
+int seglist_build(const int16_t *types, const float *x, const float *y, const int *first,
+                  const int *last, const int *firstseg, int *lastseg, int *status)
+{
+    return buildBe(types, x, y, first, last, firstseg, lastseg, status, false);
+}
+
+int seglist_build_open(const int16_t *types, const float *x, const float *y, const int *first,
+                       const int *last, const int *firstseg, int *lastseg, int *status)
+{
+    return buildBe(types, x, y, first, last, firstseg, lastseg, status, true);
 }
 
 int seglist_build_zr(const int *first, const int *last, const int16_t *types, const float *x,
@@ -360,6 +442,8 @@ int seglist_print(const int *contour, const int *f1, const int *l1, const int *f
                     kindName(seg.art[s]), seg.anf[s], seg.end[s], seg.kr[s], seg.lgv[s],
                     seg.laenge[s], seg.richtung[s], seg.dphi[s]);
     };
+    closeTurns(*f1, *l1);
+    closeTurns(*f2, *l2);
     std::printf("contour number %d\n", *contour);
     std::printf("  nr. art        anf  end   kr  lgv         laenge   richtung  dphi \n");
     for (int s = *f1; s <= *l1; ++s)
@@ -412,6 +496,8 @@ int seglist_merge_next(int *f1, int *l1, int *f2, int *l2, const int *s)
     const int n = *s >= last ? first : *s + 1;
     if (n == *s)
         return 0;
+    seglist_turn(n);
+    seglist_turn(*s);
     seg.anf[n] -= seg.art[*s] == SEG_CURVE ? 3 : (seg.art[*s] == SEG_LINE ? 1 : 0);
     seg.dphi[n] += seg.dphi[*s];
     seg.laenge[n] += seg.laenge[*s];
@@ -428,6 +514,8 @@ int seglist_merge_prev(int *f1, int *l1, int *f2, int *l2, const int *s)
     const int p = *s <= first ? last : *s - 1;
     if (p == *s)
         return 0;
+    seglist_turn(p);
+    seglist_turn(*s);
     seg.end[p] += seg.art[*s] == SEG_CURVE ? 3 : (seg.art[*s] == SEG_LINE ? 1 : 0);
     seg.dphi[p] += seg.dphi[*s];
     seg.laenge[p] += seg.laenge[*s];
@@ -451,6 +539,8 @@ int seglist_rotate(const int *first, const int *last, const int *newfirst)
     rot(seg.laenge);
     rot(seg.richtung);
     rot(seg.dphi);
+    rot(turnOpen);
+    rot(openTurn);
     return 0;
 }
 
@@ -483,7 +573,7 @@ int seglist_merge(const int *f1, const int *l1, const int *f2, const int *l2, co
     for (int s = *f1; s <= *l2 && s <= kSegCapacity; ++s) {
         if (s > *l1 && s < *f2)
             continue;
-        if (seg.art[s] == SEG_CURVE && std::fabs(seg.dphi[s]) > 1.3962667f &&
+        if (seg.art[s] == SEG_CURVE && std::fabs(seglist_turn(s)) > 1.3962667f &&
             seg.laenge[s] <= *tolerance * 1.5708f)
             seg.art[s] = SEG_MARKED;
     }

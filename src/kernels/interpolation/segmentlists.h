@@ -36,6 +36,19 @@ int seglist_clear();
 int seglist_build(const int16_t *types, const float *x, const float *y, const int *first,
                   const int *last, const int *firstseg, int *lastseg, int *status);
 
+// seglist_build for the matching: where a cubic's turn is surely clear of 0
+// by the quick sum's error, its hundred-step sum is left to be taken when
+// a decision needs it (seglist_turn, seglist_turnbounds); dphi holds only
+// its sign until then. Everything else is as seglist_build makes it.
+int seglist_build_open(const int16_t *types, const float *x, const float *y, const int *first,
+                       const int *last, const int *firstseg, int *lastseg, int *status);
+
+// The turn of segment s, summed now if it was left open.
+float seglist_turn(int s);
+// Bounds of the turn of segment s and true where it is still open; else
+// both are the turn and false.
+bool seglist_turnbounds(int s, double *lo, double *hi);
+
 // Fitted ZR contour (fit arrays tx, ty, work, cdx, cdy, clen as the curve
 // run tangents fill them). Status 1 for first >= last, 2 past capacity.
 int seglist_build_zr(const int *first, const int *last, const int16_t *types, const float *x,

@@ -24,6 +24,114 @@ float relDiff(float a, float b, float zero)
     return std::fabs(a - b) / m;
 }
 
+// Where a turn is still open (seglist_build_open) the comparisons below take
+// its bounds and sum it only when they leave the float comparison open. The
+// float results lie within 1e-6 (relative) of the real ones of the same
+// inputs: one subtraction and one division, each rounded once.
+const double kSlack = 1e-6;
+
+// Whether relDiff(|a|, |b|, zero) > limit for every a in alo..ahi and b in
+// blo..bhi: 1 yes, 0 no, -1 when the bounds do not tell (or are no finite
+// numbers, or allow both to be 0, where relDiff takes its zero).
+int relOver(double alo, double ahi, double blo, double bhi, float limit)
+{
+    const auto size = [](double lo, double hi, double *l, double *h) {
+        *l = lo >= 0 ? lo : (hi <= 0 ? -hi : 0);
+        *h = std::max(std::fabs(lo), std::fabs(hi));
+    };
+    if (!(std::isfinite(alo) && std::isfinite(ahi) && std::isfinite(blo) && std::isfinite(bhi)))
+        return -1;
+    double al, ah, bl, bh;
+    size(alo, ahi, &al, &ah);
+    size(blo, bhi, &bl, &bh);
+    if (!(al > 0 || bl > 0))
+        return -1;
+    // |a - b| / max(a, b) grows with the larger one and falls with the other.
+    double least, most;
+    if (al > bh) {
+        least = 1 - bh / al;
+        most = 1 - bl / ah;
+    } else if (bl > ah) {
+        least = 1 - ah / bl;
+        most = 1 - al / bh;
+    } else {
+        if (!(ah > 0 && bh > 0))
+            return -1;
+        least = 0;
+        most = std::max(1 - bl / ah, 1 - al / bh);
+    }
+    if (least * (1 - kSlack) > limit)
+        return 1;
+    if (most * (1 + kSlack) < limit)
+        return 0;
+    return -1;
+}
+
+// Whether |adiff(a, b)| > limit over the bounds, as relOver answers; only
+// where the difference stays short of pi, so that adiff is the subtraction.
+int angleOver(double alo, double ahi, double blo, double bhi, float limit)
+{
+    const double lo = alo - bhi, hi = ahi - blo;
+    if (!(std::isfinite(lo) && std::isfinite(hi)))
+        return -1;
+    const double least = lo > 0 ? lo : (hi < 0 ? -hi : 0);
+    const double most = std::max(std::fabs(lo), std::fabs(hi));
+    if (!(most * (1 + kSlack) < 3.1415))
+        return -1;
+    if (least * (1 - kSlack) > limit)
+        return 1;
+    if (most * (1 + kSlack) < limit)
+        return 0;
+    return -1;
+}
+
+// relDiff(|turn of a|, |turn of b|, zero) > limit.
+bool turnRelOver(int a, int b, float zero, float limit)
+{
+    double alo, ahi, blo, bhi;
+    const bool openA = seglist_turnbounds(a, &alo, &ahi), openB = seglist_turnbounds(b, &blo, &bhi);
+    if (openA || openB) {
+        const int r = relOver(alo, ahi, blo, bhi, limit);
+        if (r >= 0)
+            return r == 1;
+    }
+    return relDiff(std::fabs(seglist_turn(a)), std::fabs(seglist_turn(b)), zero) > limit;
+}
+
+// The turn test of similar: the turns differ both in size and in angle.
+bool turnsDiffer(int s, int c, float limit)
+{
+    const float angleLimit = limit * 1.5708f;
+    double slo, shi, clo, chi;
+    const bool openS = seglist_turnbounds(s, &slo, &shi), openC = seglist_turnbounds(c, &clo, &chi);
+    if (openS || openC) {
+        const int r = relOver(slo, shi, clo, chi, limit);
+        if (r == 0)
+            return false;
+        if (r == 1) {
+            const int a = angleOver(slo, shi, clo, chi, angleLimit);
+            if (a >= 0)
+                return a == 1;
+        }
+    }
+    const float ds = seglist_turn(s), dc = seglist_turn(c);
+    return relDiff(std::fabs(ds), std::fabs(dc), 0.00001f) > limit &&
+           std::fabs(adiff(ds, dc)) > angleLimit;
+}
+
+// |turn of s| > limit.
+bool turnOver(int s, float limit)
+{
+    double lo, hi;
+    if (seglist_turnbounds(s, &lo, &hi)) {
+        if (lo > limit || hi < -limit)
+            return true;
+        if (lo >= -limit && hi <= limit)
+            return false;
+    }
+    return std::fabs(seglist_turn(s)) > limit;
+}
+
 // Similarity of two segments of any lists, each with its own diagonal.
 bool similar(int s, int c, const Tol &t, float d1, float d2)
 {
@@ -41,11 +149,8 @@ bool similar(int s, int c, const Tol &t, float d1, float d2)
         if (relDiff(a, b, 0.00001f) > t.length)
             return false;
     }
-    if (t.turn > 0) {
-        if (relDiff(std::fabs(seg.dphi[s]), std::fabs(seg.dphi[c]), 0.00001f) > t.turn &&
-            std::fabs(adiff(seg.dphi[s], seg.dphi[c])) > t.turn * 1.5708f)
-            return false;
-    }
+    if (t.turn > 0 && turnsDiffer(s, c, t.turn))
+        return false;
     if (t.direction > 0 && std::fabs(adiff(seg.richtung[s], seg.richtung[c])) > t.direction)
         return false;
     return true;
@@ -57,7 +162,7 @@ int partnerOf(int s) { return seg.partner[s] % 1000; }
 
 float meanDirection(int s)
 {
-    float a = seg.richtung[s] + seg.dphi[s] / 2, out = 0;
+    float a = seg.richtung[s] + seglist_turn(s) / 2, out = 0;
     anglenorm(&a, &out);
     return out;
 }
@@ -70,9 +175,9 @@ bool inKinds(int art, std::initializer_list<int> kinds)
 // A line against a curve that turns more than half a radian is no pair.
 bool lineCurveOk(int s, int c)
 {
-    if (seg.art[s] == SEG_LINE && seg.art[c] == SEG_CURVE && std::fabs(seg.dphi[c]) > 0.5f)
+    if (seg.art[s] == SEG_LINE && seg.art[c] == SEG_CURVE && turnOver(c, 0.5f))
         return false;
-    if (seg.art[s] == SEG_CURVE && seg.art[c] == SEG_LINE && std::fabs(seg.dphi[s]) > 0.5f)
+    if (seg.art[s] == SEG_CURVE && seg.art[c] == SEG_LINE && turnOver(s, 0.5f))
         return false;
     return true;
 }
@@ -140,17 +245,15 @@ int seglist_penalty(const int *s, const int *ncand, const int *cand, int *choice
         const float x = *d1 > 0 ? seg.laenge[a] / *d1 : 0, y = *d2 > 0 ? seg.laenge[b] / *d2 : 0;
         return relDiff(x, y, 0.0001f);
     };
-    auto rt = [&](int a, int b) {
-        return relDiff(std::fabs(seg.dphi[a]), std::fabs(seg.dphi[b]), 0.0001f);
-    };
+    auto rt = [&](int a, int b, float limit) { return turnRelOver(a, b, 0.0001f, limit); };
     auto rd = [&](int a, int b) { return std::fabs(adiff(seg.richtung[a], seg.richtung[b])); };
     for (int k = 0; k < *ncand && k < kSegCandidates; ++k) {
         const int c = cand[k];
         int p = 0;
         p += seg.art[S] != seg.art[c] ? 5 : 0;
-        const float l = rl(S, c), t = rt(S, c);
+        const float l = rl(S, c);
         p += (l > 0.2f) + (l > 0.3f) + (l > 0.4f);
-        p += (t > 0.2f) + (t > 0.4f);
+        p += rt(S, c, 0.2f) + rt(S, c, 0.4f);
         p += rd(S, c) > 0.5f;
         const int ps = pred(S, *f1, *l1), pc = pred(c, *f2, *l2);
         const int ss = succ(S, *f1, *l1), sc = succ(c, *f2, *l2);
@@ -159,8 +262,8 @@ int seglist_penalty(const int *s, const int *ncand, const int *cand, int *choice
         p += (seg.kr[ps] != seg.kr[pc]) + (seg.kr[ss] != seg.kr[sc]);
         p += (seg.lgv[ps] != seg.lgv[pc]) + (seg.lgv[ss] != seg.lgv[sc]);
         for (auto [a, b] : {std::pair{ss, sc}, std::pair{ps, pc}}) {
-            const float ll = rl(a, b), tt = rt(a, b);
-            p += (ll > 0.2f) + (ll > 0.5f) + (tt > 0.2f) + (tt > 0.5f) + (rd(a, b) > 0.5f);
+            const float ll = rl(a, b);
+            p += (ll > 0.2f) + (ll > 0.5f) + rt(a, b, 0.2f) + rt(a, b, 0.5f) + (rd(a, b) > 0.5f);
         }
         if (best < 0 || p < bestPenalty) {
             best = c;

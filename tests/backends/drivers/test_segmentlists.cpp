@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -351,6 +353,136 @@ TEST(SegmentMatching, StartPairOfSquaresStartingElsewhere)
     const int p1 = seg.anf[s1], p2 = seg.anf[s2];
     EXPECT_EQ(a.x[size_t(p1 - 1)], b.x[size_t(p2 - 1)]);
     EXPECT_EQ(a.y[size_t(p1 - 1)], b.y[size_t(p2 - 1)]);
+}
+
+// A closed contour of cubics and some lines about a circle of radius r, its
+// corners, handles and bends drawn from next(); bend 0 keeps every handle on
+// its chord, so that some turns lie at or near 0, and four cubics that
+// bulge out (bulge) turn by more than a right angle.
+Points randomCubics(const std::function<float()> &next, float r, float bend, bool bulge = false)
+{
+    const int n = bulge ? 4 : 3 + int(next() * 6);
+    std::vector<std::pair<float, float>> corner;
+    for (int k = 0; k < n; ++k) {
+        const float a = 6.2831853f * (k + 0.6f * next()) / n, rr = r * (0.6f + 0.8f * next());
+        corner.push_back({std::round(rr * std::cos(a)), std::round(rr * std::sin(a))});
+    }
+    Points p;
+    p.add(12, corner[0].first, corner[0].second);
+    for (int k = 0; k < n; ++k) {
+        const auto [x0, y0] = corner[size_t(k)];
+        const auto [x3, y3] = corner[size_t((k + 1) % n)];
+        if (!bulge && next() < 0.15f) {
+            p.add(13, x3, y3);
+            continue;
+        }
+        const float nx = y0 - y3, ny = x3 - x0;
+        for (float t : {1 / 3.0f, 2 / 3.0f}) {
+            const float b = bulge ? -0.3f - 0.15f * next() : bend * (next() - 0.3f) * (next() < 0.2f ? 4 : 1);
+            p.add(14, std::round(x0 + t * (x3 - x0) + b * nx), std::round(y0 + t * (y3 - y0) + b * ny));
+        }
+        p.add(13, x3, y3);
+    }
+    return p;
+}
+
+// Both contours' lists, the turns summed (open false) or left open where
+// the quick sum is clear of 0; lastseg of each list.
+void buildPair(const Points &a, const Points &b, bool open, int *e1, int *e2)
+{
+    seglist_clear();
+    int one = 1, fa = 1, la = a.count(), fb = 1, lb = b.count(), st = 0;
+    auto build = open ? seglist_build_open : seglist_build;
+    build(a.types.data(), a.x.data(), a.y.data(), &fa, &la, &one, e1, &st);
+    ASSERT_EQ(st, 0);
+    int f2 = *e1 + 1;
+    build(b.types.data(), b.x.data(), b.y.data(), &fb, &lb, &f2, e2, &st);
+    ASSERT_EQ(st, 0);
+}
+
+// Turns left open answer every comparison of the matching as the summed
+// turns do, also at tolerances on the relative difference of two turns
+// and of their angle, each with a float step either side, and summed later they are the
+// bits of seglist_build's; the rest of each segment is built alike. Random
+// contour pairs, the second a distorted copy of the first, with turns from
+// nearly 0 to past pi.
+TEST(SegmentMatching, OpenTurnsDecideAsTheirSums)
+{
+    uint32_t state = 2024;
+    const std::function<float()> next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    int compared = 0, opened = 0;
+    for (int trial = 0; trial < 120; ++trial) {
+        const float bend = trial % 4 == 0 ? 0.0f : 0.5f * next();
+        const Points a = randomCubics(next, 400, bend, trial % 3 == 2);
+        Points b = a;
+        // Every sixth a mirror image, its turns of the other sign.
+        const float sx = (trial % 6 == 5 ? -1 : 1) * (0.8f + 0.5f * next()), sy = 0.8f + 0.5f * next(),
+                    noise = 40 * next();
+        for (size_t k = 0; k < b.x.size(); ++k) {
+            b.x[k] = std::round(b.x[k] * sx + (k + 1 < b.x.size() ? noise * (next() - 0.5f) : 0));
+            b.y[k] = std::round(b.y[k] * sy + (k + 1 < b.x.size() ? noise * (next() - 0.5f) : 0));
+        }
+        b.x.back() = b.x.front();
+        b.y.back() = b.y.front();
+        int e1 = 0, e2 = 0;
+        buildPair(a, b, false, &e1, &e2);
+        const SegRecord exact = seg;
+        buildPair(a, b, true, &e1, &e2);
+        for (int s = 1; s <= e2; ++s) {
+            double lo, hi;
+            opened += seglist_turnbounds(s, &lo, &hi);
+            EXPECT_EQ(seg.art[s], exact.art[s]);
+            EXPECT_EQ(seg.kr[s], exact.kr[s]) << "trial " << trial << " segment " << s;
+            EXPECT_EQ(seg.laenge[s], exact.laenge[s]);
+            EXPECT_EQ(seg.richtung[s], exact.richtung[s]);
+            const float t = seglist_turn(s);
+            EXPECT_EQ(std::memcmp(&t, &exact.dphi[s], sizeof t), 0) << "trial " << trial << " segment " << s;
+        }
+        const float d1 = 1000, d2 = 1000;
+        for (int s = 1; s <= e1; ++s)
+            for (int c = e1 + 1; c <= e2; ++c) {
+                const float as = std::fabs(exact.dphi[s]), ac = std::fabs(exact.dphi[c]);
+                const float m = std::max(as, ac), r = m > 0 ? std::fabs(as - ac) / m : 0;
+                // Where the size test holds, the angle test decides at this.
+                const float g = std::fabs(exact.dphi[s] - exact.dphi[c]) / 1.5708f;
+                for (float turn : {0.2f, 0.3f, 0.5f, r, std::nextafter(r, 0.0f), std::nextafter(r, 1.0f), g,
+                                   std::nextafter(g, 0.0f), std::nextafter(g, 1.0f)}) {
+                    if (!(turn > 0))
+                        continue;
+                    for (int curvature : {0, 1}) {
+                        int want = 0, got = 0, two = 2;
+                        const float length = 0, direction = 0;
+                        buildPair(a, b, false, &e1, &e2);
+                        seglist_similar(&s, &c, &curvature, &two, &length, &turn, &direction, &d1, &d2, &want);
+                        buildPair(a, b, true, &e1, &e2);
+                        seglist_similar(&s, &c, &curvature, &two, &length, &turn, &direction, &d1, &d2, &got);
+                        EXPECT_EQ(got, want) << "trial " << trial << " " << s << "/" << c << " at " << turn;
+                        ++compared;
+                    }
+                }
+            }
+        // The whole matching, with its penalties among candidates.
+        buildPair(a, b, false, &e1, &e2);
+        int one = 1, f2 = e1 + 1;
+        float dd1 = 0, dd2 = 0;
+        int cols = 5, rows = 5, fa = 1, la = a.count(), fb = 1, lb = b.count();
+        seglist_length(&fa, &la, a.x.data(), a.y.data(), &one, &e1, &cols, &rows, &dd1);
+        seglist_length(&fb, &lb, b.x.data(), b.y.data(), &f2, &e2, &cols, &rows, &dd2);
+        seglist_level3(&one, &e1, &f2, &e2, &dd1, &dd2);
+        const SegRecord matched = seg;
+        buildPair(a, b, true, &e1, &e2);
+        seglist_length(&fa, &la, a.x.data(), a.y.data(), &one, &e1, &cols, &rows, &dd1);
+        seglist_length(&fb, &lb, b.x.data(), b.y.data(), &f2, &e2, &cols, &rows, &dd2);
+        seglist_level3(&one, &e1, &f2, &e2, &dd1, &dd2);
+        for (int s = 1; s <= e2; ++s)
+            EXPECT_EQ(seg.partner[s], matched.partner[s]) << "trial " << trial << " segment " << s;
+    }
+    // The cases reach both ways of deciding.
+    EXPECT_GT(opened, 500);
+    EXPECT_GT(compared, 5000);
 }
 
 } // namespace
