@@ -255,6 +255,55 @@ struct TangentLanes {
 };
 const TangentLanes tangentLanes;
 
+// Whether the sum of the arc tangents of the 101 tangents (sx, sy), the
+// inner ones and (ex, ey) telescopes to last - first bit for bit: where
+// all lie strictly above the x axis or all strictly below it (no signed
+// zero at the cut of pi), within a half plane, and the two extreme ones
+// (by the signs of exact cross products) have arc tangents within a factor
+// of two, with room for 64 units in the last place of atan2f, every arc
+// tangent lies within a factor of two of every other, so each step of the
+// sum and each partial sum is an exact float difference (Sterbenz), no
+// step comes near pi, and the fold leaves each as it is.
+bool telescopes(float sx, float sy, float ex, float ey, const float *dxs, const float *dys,
+                float first, float last)
+{
+    const auto cross = [](float ax, float ay, float bx, float by) {
+        return double(ax) * by - double(ay) * bx;
+    };
+    // Products of floats are exact in double; the one rounding of their
+    // difference keeps its sign.
+    if (sy == 0)
+        return false;
+    const bool above = sy > 0;
+    float lox = sx, loy = sy, hix = sx, hiy = sy;
+    int lo = 0, hi = 0; // 0 the first, 1 an inner one, 2 the last
+    const auto take = [&](float vx, float vy, int which) {
+        if (!(above ? vy > 0 : vy < 0) || !(double(sx) * vx + double(sy) * vy > 0))
+            return false;
+        if (cross(lox, loy, vx, vy) < 0) {
+            lox = vx;
+            loy = vy;
+            lo = which;
+        } else if (cross(hix, hiy, vx, vy) > 0) {
+            hix = vx;
+            hiy = vy;
+            hi = which;
+        }
+        return true;
+    };
+    for (int step = 0; step < 99; ++step)
+        if (!take(dxs[step], dys[step], 1))
+            return false;
+    if (!take(ex, ey, 2))
+        return false;
+    const float low = lo == 0 ? first : lo == 2 ? last : std::atan2(loy, lox);
+    const float high = hi == 0 ? first : hi == 2 ? last : std::atan2(hiy, hix);
+    const double r = 0x1p-16;
+    if (above)
+        return low > 0 && double(high) * (1 + r) <= 2 * double(low) * (1 - r);
+    return high < 0 && -double(low) * (1 + r) <= -2 * double(high) * (1 - r);
+}
+
 float turnSum(const float *x, const float *y, const int *s)
 {
     const int i = *s - 1;
@@ -274,12 +323,18 @@ float turnSum(const float *x, const float *y, const int *s)
         dys[step] = 3 * (k0[step] * y0 + k1[step] * y1 + k2[step] * y2 + k3[step] * y3);
     }
     float total = 0, a = std::atan2(sy, sx), b;
+    const float last = std::atan2(-ey, -ex);
+    // Far from huge, every tangent and product below is a finite number.
+    if (std::fabs(x0) + std::fabs(x1) + std::fabs(x2) + std::fabs(x3) + std::fabs(y0) + std::fabs(y1)
+            + std::fabs(y2) + std::fabs(y3) < 1e30f
+        && telescopes(sx, sy, -ex, -ey, dxs, dys, a, last))
+        return last - a;
     for (int step = 0; step < 99; ++step) {
         b = std::atan2(dys[step], dxs[step]);
         total += anglediff2(&b, &a);
         a = b;
     }
-    b = std::atan2(-ey, -ex);
+    b = last;
     total += anglediff2(&b, &a);
     return total;
 }

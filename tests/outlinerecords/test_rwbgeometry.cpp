@@ -293,6 +293,88 @@ TEST(PointGeometry, TotalTurnIsTheSumOfTheTangentSteps)
     }
 }
 
+// The float sum of the hundred steps between beztangent's angles, 0 when an
+// end leg vanishes: what bezstartangle gives.
+float tangentStepSum(const Cubic &c)
+{
+    const int s = 1;
+    float expected = 0, dx0, dy0, dx1, dy1;
+    const float zero = 0, one = 1;
+    beztangentdir(c.x, c.y, &s, &zero, &dx0, &dy0);
+    beztangentdir(c.x, c.y, &s, &one, &dx1, &dy1);
+    if ((dx0 == 0 && dy0 == 0) || (dx1 == 0 && dy1 == 0))
+        return 0;
+    float a = 0, b = 0;
+    beztangent(c.x, c.y, &s, &zero, &a);
+    for (int step = 1; step <= 100; ++step) {
+        const float t = float(step) / 100.0f;
+        beztangent(c.x, c.y, &s, &t, &b);
+        expected += anglediff2(&b, &a);
+        a = b;
+    }
+    return expected;
+}
+
+// The sum is taken as the difference of its end angles where every step is
+// exact: it stays the step sum's bits for arcs and nearly straight cubics
+// turned to every direction (along the axes, across 0 and across pi, where
+// the steps are not all exact), turning up to 1.2 radians, S-bends, cusps,
+// whole and fractional coordinates and huge ones.
+TEST(PointGeometry, TotalTurnIsTheStepSumInEveryDirection)
+{
+    // Straight along the axes, where tangents of one direction can carry a
+    // y of +0 and -0 (pi and -pi) or a trace of either sign.
+    std::vector<Cubic> cubics = {
+        {{300, 200, 100, 0}, {5, 5, 5, 5}},
+        {{300, 200, 100, 0}, {0, 0, 0, 0}},
+        {{0.3f, 0.2f, 0.1f, 0}, {0.7f, 0.7f, 0.7f, 0.7f}},
+        {{1e4f, 7e3f, 2e3f, -1e3f}, {-0.1f, -0.1f, -0.1f, -0.1f}},
+        {{0, 100, 200, 300}, {5, 5, 5, 5}},
+        {{5, 5, 5, 5}, {0, 1, 2, 3}},
+        {{5, 5, 5, 5}, {3, 2, 1, 0}},
+    };
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int k = 0; k < 4000; ++k) {
+        const double direction = k % 5 == 0 ? (k / 5 % 8) * M_PI / 4 : 2 * M_PI * unit(random);
+        const double bend = (k % 3 == 0 ? 1e-4 : k % 3 == 1 ? 0.05 : 0.6) * (unit(random) - 0.5);
+        const double length = k % 7 == 0 ? 1e29 : 10 + 2000 * unit(random);
+        const double c = std::cos(direction), sn = std::sin(direction);
+        // Along the chord at 1/3 and 2/3, off it by bend times its length
+        // (a cusp or an S where the offsets part).
+        const double along[4] = {0, 1.0 / 3, 2.0 / 3, 1};
+        double off[4] = {0, bend, bend, 0};
+        if (k % 11 == 4)
+            off[2] = -bend;
+        if (k % 13 == 6) // straight
+            off[1] = off[2] = 0;
+        Cubic q{};
+        const float x0 = 100 * unit(random), y0 = 100 * unit(random);
+        for (int i = 0; i < 4; ++i) {
+            const double u = along[i] * length, v = off[i] * length;
+            q.x[i] = float(x0 + u * c - v * sn);
+            q.y[i] = float(y0 + u * sn + v * c);
+            if (k % 2 == 0 && length < 1e28) {
+                q.x[i] = std::round(q.x[i]);
+                q.y[i] = std::round(q.y[i]);
+            }
+        }
+        if (k % 17 == 8) { // a cusp: the controls crossed over
+            std::swap(q.x[1], q.x[2]);
+            std::swap(q.y[1], q.y[2]);
+        }
+        cubics.push_back(q);
+    }
+    const int s = 1;
+    for (size_t n = 0; n < cubics.size(); ++n) {
+        const float expected = tangentStepSum(cubics[n]);
+        float total = 7;
+        bezstartangle(cubics[n].x, cubics[n].y, &s, &total);
+        EXPECT_EQ(std::memcmp(&total, &expected, sizeof total), 0)
+            << "cubic " << n << ": " << total << " against " << expected;
+    }
+}
+
 // The quick answers about a cubic's turn never contradict the sum itself,
 // and the quick turn, where it is given, is the sum to within 1e-3:
 // hand-made cubics where an answer is due, and random ones of every size,
