@@ -222,11 +222,24 @@ int kxy_level3(const int *k, int *f1, int *l1, int *f2, int *l2, int *status)
 {
     (void)k;
     *status = 0;
-    for (int s = *l2; s >= *f1; --s) {
-        if (seg.art[s] != SEG_CORNER)
-            continue;
-        seg.art[s] = -1;
-        seglist_renumber(f1, l1, f2, l2, &s);
+    // Every corner goes in one compaction: taken one at a time from the
+    // last, each renumbered the partners above it by one, so a partner
+    // loses as many as there are corners below it.
+    int below[kSegCapacity + 2];
+    int corners = 0;
+    for (int s = *f1; s <= *l2 && s <= kSegCapacity; ++s) {
+        below[s] = corners;
+        corners += seg.art[s] == SEG_CORNER;
+    }
+    if (corners > 0) {
+        for (int s = *f1; s <= *l1; ++s) {
+            const int cls = seg.partner[s] / 1000, p = seg.partner[s] % 1000;
+            if (seg.art[s] != SEG_CORNER && p > *f1)
+                seg.partner[s] = cls * 1000 + p - (p > *l2 || p > kSegCapacity ? corners : below[p]);
+        }
+        for (int s = *f1; s <= *l2 && s <= kSegCapacity; ++s)
+            if (seg.art[s] == SEG_CORNER)
+                seg.art[s] = -1;
         seglist_compact(f1, l1, f2, l2);
     }
     for (int s = *f1; s <= *l1; ++s)

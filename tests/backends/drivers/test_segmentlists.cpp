@@ -4,6 +4,7 @@
 // rules with gap filling and the start pair.
 #include "interpolationfixtures.h"
 
+#include "bestartpoint.h"
 #include "segmentlists.h"
 #include "segmentmatch.h"
 
@@ -483,6 +484,66 @@ TEST(SegmentMatching, OpenTurnsDecideAsTheirSums)
     // The cases reach both ways of deciding.
     EXPECT_GT(opened, 500);
     EXPECT_GT(compared, 5000);
+}
+
+// The corners of both lists go at once: every partner loses one for each
+// corner below it (one that pointed at a corner ends up on the segment after
+// it), the lists close up, the slots behind them are cleared and codes
+// below 1000 cleared; lists without corners keep their places.
+TEST(SegmentLists, CornersLeaveBothListsAtOnce)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> art, partner;
+        int l1;
+        std::vector<int> artAfter, partnerAfter;
+        int l1After, l2After;
+    } cases[] = {
+        {"corners in both lists",
+         {1, 3, 2, 1, 3, 2, 3, 1, 2, 1, 3, 2},
+         {9007, 1007, 9, 2010, 3011, 2010},
+         6,
+         {3, 2, 3, 2, 3, 2, 3, 2},
+         {1005, 0, 3007, 2007},
+         4, 8},
+        {"no corners",
+         {3, 2, 3, 2, 3, 3},
+         {9004, 5, 1006, 2005},
+         4,
+         {3, 2, 3, 2, 3, 3},
+         {9004, 0, 1006, 2005},
+         4, 6},
+        {"a corner list against curves",
+         {1, 1, 3, 3, 3},
+         {9003, 1004},
+         2,
+         {3, 3, 3},
+         {},
+         0, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        seglist_clear();
+        for (size_t i = 0; i < c.art.size(); ++i)
+            seg.art[i + 1] = c.art[i];
+        for (size_t i = 0; i < c.partner.size(); ++i)
+            seg.partner[i + 1] = c.partner[i];
+        int k = 1, f1 = 1, l1 = c.l1, f2 = c.l1 + 1, l2 = int(c.art.size()), st = 7;
+        kxy_level3(&k, &f1, &l1, &f2, &l2, &st);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(f1, 1);
+        EXPECT_EQ(l1, c.l1After);
+        EXPECT_EQ(f2, c.l1After + 1);
+        EXPECT_EQ(l2, c.l2After);
+        EXPECT_EQ(kinds(1, int(c.art.size())),
+                  [&] {
+                      std::vector<int> v = c.artAfter;
+                      v.resize(c.art.size(), 0);
+                      return v;
+                  }());
+        for (int s = 1; s <= c.l1After; ++s)
+            EXPECT_EQ(seg.partner[s], c.partnerAfter[size_t(s - 1)]) << "segment " << s;
+    }
 }
 
 } // namespace
