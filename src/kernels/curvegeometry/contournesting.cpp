@@ -77,26 +77,35 @@ public:
         m_start.assign(size_t(m_bands) + 1, 0);
         // Each point's band, found once for the two edges that end there:
         // an edge spans the bands of its lower and its higher end, in the
-        // order its heights compare, kept for the pass that files it.
-        thread_local std::vector<int> spans, fill;
+        // order its heights compare, kept for the pass that files it. (An
+        // edge with a NaN end may come out with its bands reversed: it is
+        // filed nowhere.) A long edge spans many bands: its count goes in
+        // as a step up at its first band and down past its last, summed
+        // over the bands after.
+        thread_local std::vector<int> spans, fill, steps;
         spans.resize(2 * size_t(std::max(edges, 0)));
-        int *sp = spans.data();
-        int *counts = m_start.data() + 1;
+        steps.assign(size_t(m_bands) + 1, 0);
+        int *sp = spans.data(), *step = steps.data();
         for (int k = m_f, here = m_l > m_f ? band(y[m_f]) : 0; k < m_l; ++k, sp += 2) {
             const int next = band(y[k + 1]);
             const bool rising = y[k] < y[k + 1];
             const int b0 = rising ? here : next, b1 = rising ? next : here;
             sp[0] = b0;
             sp[1] = b1;
-            for (int c = b0; c <= b1; ++c)
-                ++counts[c];
+            if (b0 <= b1) {
+                ++step[b0];
+                --step[b1 + 1];
+            }
             here = next;
         }
-        for (int b = 0; b < m_bands; ++b)
-            m_start[size_t(b) + 1] += m_start[size_t(b)];
-        m_edges.resize(size_t(m_start[size_t(m_bands)]));
+        for (int b = 0, count = 0; b < m_bands; ++b) {
+            count += step[b];
+            m_start[size_t(b) + 1] = m_start[size_t(b)] + count;
+        }
+        // Every entry is written by the filing below.
+        m_edges.reset(new int[size_t(m_start[size_t(m_bands)]) + 1]);
         fill.assign(m_start.begin(), m_start.end() - 1);
-        int *at = fill.data(), *edgesOut = m_edges.data();
+        int *at = fill.data(), *edgesOut = m_edges.get();
         sp = spans.data();
         for (int k = m_f; k < m_l; ++k, sp += 2)
             for (int c = sp[0]; c <= sp[1]; ++c)
@@ -114,7 +123,7 @@ public:
             crossings += (b >= Y && a < Y) || (b < Y && a >= Y);
         }
         const int b = band(Y);
-        const int *e = m_edges.data() + m_start[size_t(b)], *end = m_edges.data() + m_start[size_t(b) + 1];
+        const int *e = m_edges.get() + m_start[size_t(b)], *end = m_edges.get() + m_start[size_t(b) + 1];
         if (!startOnRay) {
             for (; e < end; ++e)
                 crossings += windedgecrossing(m_x, m_y, *e, X, Y);
@@ -141,7 +150,8 @@ private:
     float m_lo = 0, m_hi = 0, m_height = 0, m_scale = 0;
     int m_bands = 1;
     bool m_open = true;
-    std::vector<int> m_start, m_edges;
+    std::vector<int> m_start;
+    std::unique_ptr<int[]> m_edges;
 };
 
 // The weights of the cubic's points at the chord ends u = step / 32: each

@@ -315,12 +315,27 @@ int segmap(const int16_t *types, const float *x, const float *y, const int *n, i
 namespace {
 
 // std::max over v[0] .. v[n - 1] in turn, kept in a register: the running
-// value of a loop over both arrays went through memory.
+// value of a loop over both arrays went through memory. From a first value
+// that is not NaN the fold skips every NaN and keeps the largest value, so
+// eight running values from it, folded alike, end on the same one (a zero
+// may end with the other sign, which the caller's test above 0 does not
+// tell apart); a NaN first value stays.
 [[gnu::noinline]] float largestOf(const float *v, int n)
 {
     float m = v[0];
-    for (int i = 1; i < n; ++i)
+    if (std::isnan(m))
+        return m;
+    float lanes[8];
+    for (float &l : lanes)
+        l = m;
+    int i = 1;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            lanes[j] = std::max(lanes[j], v[i + j]);
+    for (; i < n; ++i)
         m = std::max(m, v[i]);
+    for (float l : lanes)
+        m = std::max(m, l);
     return m;
 }
 
@@ -388,9 +403,13 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
         return 0;
     }
     const int np = polyLast[pcontours - 1];
-    for (int c = 0, p = 1; c < pcontours; ++c)
-        for (; p <= polyLast[c]; ++p)
-            polyTypes[p - 1] = p == 1 || (c > 0 && p == polyLast[c - 1] + 1) ? 12 : 13;
+    // Every point 13 but the first of each contour, in one fill.
+    std::fill(polyTypes, polyTypes + np, int16_t(13));
+    for (int c = 0; c < pcontours; ++c) {
+        const int first = c == 0 ? 1 : polyLast[c - 1] + 1;
+        if (first <= np)
+            polyTypes[first - 1] = 12;
+    }
     std::vector<int16_t> ptable(6 * fcontours + 8);
     int pcap = int(ptable.size());
     nestingcounts(polyTypes, polyX, polyY, &np, ptable.data(), &pcap, &st, false);
