@@ -273,6 +273,95 @@ TEST(ContourNesting, NestingCountsAgreeWithTheWindingTestOfEverySample)
     EXPECT_GT(withNan, 500);
 }
 
+TEST(ContourNesting, NestingCountsOfLongPolygonsAgreeWithThePlainWindingTest)
+{
+    // Polygons of many edges on a coarse grid: many bands, edges spanning
+    // many of them, vertices and samples on band boundaries and on the
+    // rays of others, a NaN now and then. nestcount files each polygon's
+    // edges in bands; here every sample asks windcount over the whole
+    // polygon, with the same samples and box entries.
+    std::mt19937 rng(851);
+    std::uniform_int_distribution<int> grid(0, 40), inner(8, 32), pointsOf(20, 150), contoursOf(2, 4), pick(0, 9);
+    int nested = 0, withNan = 0;
+    for (int round = 0; round < 600; ++round) {
+        CurveRun r;
+        const int contours = contoursOf(rng);
+        std::vector<int> firsts;
+        for (int c = 0; c < contours; ++c) {
+            firsts.push_back(r.count() + 1);
+            const int m = pointsOf(rng);
+            for (int k = 0; k < m; ++k) {
+                // The first contour walks round the grid's rim, long edges
+                // among short ones; the others wander inside.
+                float px = 0, py = 0;
+                if (c == 0) {
+                    const int side = 4 * k / m, along = grid(rng);
+                    px = float(side == 0 ? along : side == 1 ? 40 : side == 2 ? 40 - along : 0);
+                    py = float(side == 0 ? 0 : side == 1 ? along : side == 2 ? 40 : 40 - along);
+                    if (pick(rng) < 3)
+                        px = float(std::clamp(int(px) + (pick(rng) - 4), 0, 40));
+                } else {
+                    px = float(inner(rng));
+                    py = float(inner(rng));
+                }
+                r.add(k == 0 ? 12 : 13, px, py);
+            }
+            r.add(13, r.x[size_t(firsts.back() - 1)], r.y[size_t(firsts.back() - 1)]);
+        }
+        if (pick(rng) < 2) {
+            int p = 0;
+            do
+                p = std::uniform_int_distribution<int>(1, r.count() - 1)(rng);
+            while (std::find(firsts.begin(), firsts.end(), p + 1) != firsts.end());
+            (pick(rng) < 5 ? r.x : r.y)[size_t(p)] = std::nanf("");
+            ++withNan;
+        }
+        firsts.push_back(r.count() + 1);
+        std::vector<int16_t> boxes(size_t(2 + 6 * contours), 0);
+        for (int c = 1; c <= contours; ++c) {
+            const int f = firsts[size_t(c - 1)], l = firsts[size_t(c)] - 1;
+            float b[4] = {r.x[size_t(f - 1)], r.x[size_t(f - 1)], r.y[size_t(f - 1)], r.y[size_t(f - 1)]};
+            for (int p = f; p <= l; ++p) {
+                b[0] = std::min(b[0], r.x[size_t(p - 1)]);
+                b[1] = std::max(b[1], r.x[size_t(p - 1)]);
+                b[2] = std::min(b[2], r.y[size_t(p - 1)]);
+                b[3] = std::max(b[3], r.y[size_t(p - 1)]);
+            }
+            const bool closed = r.x[size_t(f - 1)] == r.x[size_t(l - 1)] && r.y[size_t(f - 1)] == r.y[size_t(l - 1)];
+            int16_t *e = boxes.data() + 2 + 6 * (c - 1);
+            e[0] = int16_t(l - f + 1);
+            e[1] = int16_t(b[0]), e[2] = int16_t(b[1]), e[3] = closed ? -1 : -2;
+            e[4] = int16_t(b[2]), e[5] = int16_t(b[3]);
+        }
+        std::vector<int16_t> counts(static_cast<size_t>(contours), -1);
+        const int offset = 0;
+        nestcount(r.x.data(), r.y.data(), &offset, boxes.data(), &contours, counts.data());
+        for (int c = 1; c <= contours; ++c) {
+            const int16_t *ec = boxes.data() + 2 + 6 * (c - 1);
+            const int cf = firsts[size_t(c - 1)], m = ec[0] - 1, k = std::min(m, 200);
+            int expected = 0;
+            for (int d = 1; d <= contours && ec[3] == -1 && k >= 1; ++d) {
+                const int16_t *ed = boxes.data() + 2 + 6 * (d - 1);
+                if (d == c || ed[3] != -1 || ec[2] < ed[1] || ed[2] < ec[1] || ec[5] < ed[4] || ed[5] < ec[4])
+                    continue;
+                const int df = firsts[size_t(d - 1)], dl = firsts[size_t(d)] - 1;
+                bool inside = true;
+                for (int i = 0; i < k && inside; ++i) {
+                    const int p = cf + int(std::lround(double(i) * m / k));
+                    int wind = 0;
+                    windcount(r.x.data(), r.y.data(), &df, &dl, &r.x[size_t(p - 1)], &r.y[size_t(p - 1)], &wind);
+                    inside = wind == -1;
+                }
+                expected += inside;
+            }
+            EXPECT_EQ(counts[size_t(c - 1)], expected) << "round " << round << " contour " << c;
+            nested += expected > 0;
+        }
+    }
+    EXPECT_GT(nested, 150) << "too few nested contours to show anything";
+    EXPECT_GT(withNan, 60);
+}
+
 TEST(ContourNesting, ContainmentAgreesWithGeos)
 {
     std::mt19937 random(11);
