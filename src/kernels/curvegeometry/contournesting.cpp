@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum { kWorkCapacity = 100000, kNestSamples = 200, kInsideSamples = 100 };
@@ -68,7 +72,7 @@ public:
             m_hi = std::max(m_hi, y[k]);
         }
         const int edges = m_l - m_f;
-        m_bands = std::clamp(edges / 4, 1, 256);
+        m_bands = std::clamp(edges / 2, 1, 256);
         m_height = (m_hi - m_lo) / float(m_bands);
         if (!(m_height > 0))
             m_bands = 1;
@@ -428,6 +432,48 @@ int densify(const int *ncontours, const int32_t *lastin, const float *xin, const
 
 namespace {
 
+// The box of points f..l as std::min and std::max fold it from the first
+// point: from a NaN it stays NaN; from any other value it skips every NaN
+// and ends on the smallest and largest values, so four running values from
+// the first point, folded alike, end on the same ones (a zero may end with
+// the other sign, which neither the rounded table words nor the box's
+// comparisons tell apart).
+PolygonBox boxOfRange(const float *x, const float *y, int f, int l)
+{
+    PolygonBox b{x[f - 1], x[f - 1], y[f - 1], y[f - 1]};
+    int p = f;
+#if defined(__SSE2__)
+    // minps(v, m) is (v < m) ? v : m, std::min(m, v) lane by lane; maxps
+    // likewise std::max.
+    __m128 x0 = _mm_set1_ps(b.xmin), x1 = x0, y0 = _mm_set1_ps(b.ymin), y1 = y0;
+    for (; p + 3 <= l; p += 4) {
+        const __m128 px = _mm_loadu_ps(x + p - 1), py = _mm_loadu_ps(y + p - 1);
+        x0 = _mm_min_ps(px, x0);
+        x1 = _mm_max_ps(px, x1);
+        y0 = _mm_min_ps(py, y0);
+        y1 = _mm_max_ps(py, y1);
+    }
+    float lx0[4], lx1[4], ly0[4], ly1[4];
+    _mm_storeu_ps(lx0, x0);
+    _mm_storeu_ps(lx1, x1);
+    _mm_storeu_ps(ly0, y0);
+    _mm_storeu_ps(ly1, y1);
+    for (int j = 0; j < 4; ++j) {
+        b.xmin = std::min(b.xmin, lx0[j]);
+        b.xmax = std::max(b.xmax, lx1[j]);
+        b.ymin = std::min(b.ymin, ly0[j]);
+        b.ymax = std::max(b.ymax, ly1[j]);
+    }
+#endif
+    for (; p <= l; ++p) {
+        b.xmin = std::min(b.xmin, x[p - 1]);
+        b.xmax = std::max(b.xmax, x[p - 1]);
+        b.ymin = std::min(b.ymin, y[p - 1]);
+        b.ymax = std::max(b.ymax, y[p - 1]);
+    }
+    return b;
+}
+
 // nestcount, with each contour's box when the caller has them at hand.
 int nestcountBoxed(const float *x, const float *y, const int *offset, const int16_t *table,
                    const int *ncontours, int16_t *nesting, const PolygonBox *boxes)
@@ -546,9 +592,33 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
     }
     // The running maximum from 0 never takes a NaN and sees only values of
     // at least +0, so it is the largest of them in any order: x and y go in
-    // chains of their own.
+    // four chains each, a skipped point taken as +0.
     float scaleX = 0, scaleY = 0;
-    for (int p = 0; p < n; ++p) {
+    int p0 = 0;
+#if defined(__SSE2__)
+    {
+        // maxps(v, m) is (v > m) ? v : m, std::max(m, v) lane by lane.
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 mx = _mm_setzero_ps(), my = _mm_setzero_ps();
+        for (; p0 + 4 <= n; p0 += 4) {
+            const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(types + p0));
+            const __m128i take16 = _mm_cmpgt_epi16(t, _mm_set1_epi16(-1));
+            const __m128 take = _mm_castsi128_ps(_mm_unpacklo_epi16(take16, take16));
+            const __m128 ax = _mm_and_ps(_mm_and_ps(_mm_loadu_ps(x + p0), magnitude), take);
+            const __m128 ay = _mm_and_ps(_mm_and_ps(_mm_loadu_ps(y + p0), magnitude), take);
+            mx = _mm_max_ps(ax, mx);
+            my = _mm_max_ps(ay, my);
+        }
+        float lx[4], ly[4];
+        _mm_storeu_ps(lx, mx);
+        _mm_storeu_ps(ly, my);
+        for (int j = 0; j < 4; ++j) {
+            scaleX = std::max(scaleX, lx[j]);
+            scaleY = std::max(scaleY, ly[j]);
+        }
+    }
+#endif
+    for (int p = p0; p < n; ++p) {
         if (types[p] < 0)
             continue;
         scaleX = std::max(scaleX, std::fabs(x[p]));
@@ -560,28 +630,17 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
         ++start;
     if (start > n)
         return 0;
-    // The contours' starts and boxes in one pass; each box starts from its
-    // first point and takes every point of the contour, that one included.
+    // The contours' starts, then their boxes; each box starts from its first
+    // point and takes every point of the contour, that one included.
     thread_local std::vector<int> firsts;
     thread_local std::vector<PolygonBox> boxes;
     firsts.clear();
     boxes.clear();
-    // The box of the contour in hand stays in registers until the next start.
-    PolygonBox box{};
-    for (int p = start; p <= n; ++p) {
-        const float px = x[p - 1], py = y[p - 1];
-        if (types[p - 1] == 12) {
-            if (p != start)
-                boxes.push_back(box);
+    for (int p = start; p <= n; ++p)
+        if (types[p - 1] == 12)
             firsts.push_back(p);
-            box = {px, px, py, py};
-        }
-        box.xmin = std::min(box.xmin, px);
-        box.xmax = std::max(box.xmax, px);
-        box.ymin = std::min(box.ymin, py);
-        box.ymax = std::max(box.ymax, py);
-    }
-    boxes.push_back(box);
+    for (size_t c = 0; c < firsts.size(); ++c)
+        boxes.push_back(boxOfRange(x, y, firsts[c], c + 1 < firsts.size() ? firsts[c + 1] - 1 : n));
     const int contours = int(firsts.size());
     if (contours > maxContours) {
         *status = 17;

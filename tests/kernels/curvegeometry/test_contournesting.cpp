@@ -207,6 +207,31 @@ TEST(ContourNesting, TablesWithNestingCounts)
     EXPECT_EQ(full, 17);
 }
 
+TEST(ContourNesting, AContourInTheTipOfASpikeIsInsideIt)
+{
+    // A 12-gon with one vertex drawn out into a spike, a small triangle in
+    // the spike's tip, beyond every other point of the 12-gon: its first
+    // sample lies outside the box of the rest, so the spike's point must be
+    // in the box that answers it without the winding test, wherever it lies
+    // in the contour (the seed, the middle, the end) and whichever side of
+    // the box it makes.
+    const double pi = std::acos(-1.0);
+    for (int spike = 0; spike < 12; ++spike) {
+        CurveRun r;
+        for (int k = 0; k <= 12; ++k) {
+            const double a = 2 * pi * (k % 12) / 12, radius = k % 12 == spike ? 300 : 100;
+            r.add(k == 0 ? 12 : 13, 1000 + radius * std::cos(a), 1000 + radius * std::sin(a));
+        }
+        const double a = 2 * pi * spike / 12, c = std::cos(a), s = std::sin(a);
+        const double tx = 1000 + 250 * c - 1 * s, ty = 1000 + 250 * s + 1 * c;
+        r.add(12, tx, ty).add(13, tx + 3 * c, ty + 3 * s).add(13, tx - 3 * s, ty + 3 * c).add(13, tx, ty);
+        const Table t = tableOf(r);
+        ASSERT_EQ(t.contours(), 2) << "spike " << spike;
+        EXPECT_EQ(t.nesting(2), 1) << "spike " << spike;
+        EXPECT_EQ(t.nesting(1), 0) << "spike " << spike;
+    }
+}
+
 TEST(ContourNesting, NestingCountsAgreeWithTheWindingTestOfEverySample)
 {
     // Small polygons on a coarse grid, so that samples fall on the edges,
@@ -336,6 +361,10 @@ TEST(ContourNesting, NestingCountsOfLongPolygonsAgreeWithThePlainWindingTest)
         std::vector<int16_t> counts(static_cast<size_t>(contours), -1);
         const int offset = 0;
         nestcount(r.x.data(), r.y.data(), &offset, boxes.data(), &contours, counts.data());
+        // The table makes its own boxes, and answers first samples outside
+        // them without the winding test.
+        const Table t = tableOf(r);
+        ASSERT_EQ(t.contours(), contours);
         for (int c = 1; c <= contours; ++c) {
             const int16_t *ec = boxes.data() + 2 + 6 * (c - 1);
             const int cf = firsts[size_t(c - 1)], m = ec[0] - 1, k = std::min(m, 200);
@@ -355,6 +384,7 @@ TEST(ContourNesting, NestingCountsOfLongPolygonsAgreeWithThePlainWindingTest)
                 expected += inside;
             }
             EXPECT_EQ(counts[size_t(c - 1)], expected) << "round " << round << " contour " << c;
+            EXPECT_EQ(t.nesting(c), expected) << "round " << round << " contour " << c << " of the table";
             nested += expected > 0;
         }
     }
