@@ -755,16 +755,12 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
         lastOuter.count = flatLast[0];
         lastOuter.valid = true;
     }
-    {
-        const int af = 1, al = flatLast[0];
-        int wind = 1;
-        if (lastOuter.bands)
-            wind = lastOuter.bands->wind(copyX[size_t(na)], copyY[size_t(na)]);
-        else
-            windcount(flatX.data(), flatY.data(), &af, &al, &copyX[size_t(na)], &copyY[size_t(na)], &wind);
-        if (wind != -1)
-            return 0;
-    }
+    // Nearly every first sample passes, and the later ones ask the bands
+    // anyway: they are made for the first one too.
+    if (!lastOuter.bands)
+        lastOuter.bands.emplace(flatX.data(), flatY.data(), 1, flatLast[0]);
+    if (lastOuter.bands->wind(copyX[size_t(na)], copyY[size_t(na)]) != -1)
+        return 0;
     // Flattening both would make a's polygon again, point for point (b's
     // start type ends a's last run in either case): b is flattened alone
     // after it, within what a left of the capacity.
@@ -781,7 +777,6 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     // The samples of b are points of its densified polygon. Where the whole
     // densification surely fits its capacity only they are made; otherwise
     // it runs in full, for its refusal.
-    const int af = 1, al = flatLast[0];
     int m = 0, f = 0;
     std::optional<DensePoints> points;
     if (!lastOuter.bound)
@@ -816,8 +811,6 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     // a's polygon answers the winding test alike at a fraction of the cost.
     // The first dense point is b's first point, which passed above.
     float sx = 0, sy = 0;
-    if (!lastOuter.bands)
-        lastOuter.bands.emplace(flatX.data(), flatY.data(), af, al);
     const BandedPolygon &polygon = *lastOuter.bands;
     for (int i = 2; i <= k; ++i) {
         dense(sampleIndex(i - 1, m, k), &sx, &sy);
