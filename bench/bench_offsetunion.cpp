@@ -11,7 +11,8 @@
 // - union_worst_ratio, union_worst_h, union_over: the worst symmetric difference over the area,
 //   the worst Hausdorff distance, and the glyphs beyond 1e-4 or 0.02 (+ 0.0002 for the sampling).
 // Those beyond the limits are printed on standard error. KYV_BENCH_GLYPHS="a b c" takes those
-// glyphs alone.
+// glyphs alone; KYV_BENCH_DUMP=path writes every offset and union there as exact hexadecimal
+// floats, for a speed change to `cmp` before and after.
 #include <benchmark/benchmark.h>
 
 #include "benchpaths.h"
@@ -65,6 +66,19 @@ std::string loneNote(const std::string &area)
     return area.empty() ? std::string() : "; one side empty, the other " + area + " units²";
 }
 
+// A tree with its nesting, every contour's attributes and box and its elements, exactly.
+void dumpTree(std::FILE *f, const TGF_Contour *level, int depth)
+{
+    for (const TGF_Contour *c = level; c; c = c->next) {
+        std::fprintf(f, "%d k%d c%d o%d n%d i%d p%d %a %a %a %a\n", depth, c->kind, c->closed, c->orientation, c->N,
+                     c->colorIndex, c->paintNumber, c->box.XMin, c->box.YMin, c->box.XMax, c->box.YMax);
+        if (c->kind == TGF_KIND_LC)
+            for (const TGF_Element *e = static_cast<const TGF_Element *>(c->data); e; e = e->next)
+                std::fprintf(f, " %d %a %a %a\n", e->type, e->x, e->y, e->radius);
+        dumpTree(f, c->children, depth + 1);
+    }
+}
+
 void BM_OffsetUnionDejaVuSans(benchmark::State &state)
 {
     TGF_Register_Drawing_Services();
@@ -110,6 +124,18 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
     }
     for (size_t i = 0; i < n; ++i)
         TGF_Offset_Tree(fitted[i]->contours, minus[i], -kDistance, nullptr);
+    if (const char *dump = std::getenv("KYV_BENCH_DUMP"))
+        if (std::FILE *f = std::fopen(dump, "w")) {
+            for (size_t i = 0; i < n; ++i) {
+                std::fprintf(f, "G %s\np\n", glyphs[i].name.c_str());
+                dumpTree(f, plus[i], 0);
+                std::fprintf(f, "m\n");
+                dumpTree(f, minus[i], 0);
+                std::fprintf(f, "u\n");
+                dumpTree(f, unions[i], 0);
+            }
+            std::fclose(f);
+        }
 
     const std::string path = "kyv-bench-offsetunion-" + std::to_string(getpid()) + ".txt";
     {
