@@ -29,6 +29,14 @@ TGF_Segment *after(const TGF_Segment *s, const TGF_Segment *first)
     return s->next == first ? nullptr : s->next;
 }
 
+// TGF_Segment_Boxes_Near inline: a pair whose boxes are not near has no crossing to find and
+// nothing to stretch, and most pairs of two contours are such pairs.
+bool boxesNear(const TGF_Box_D &a, const TGF_Box_D &b)
+{
+    constexpr double kEps = 1e-6;
+    return !(a.XMin - kEps > b.XMax || b.XMin > a.XMax + kEps || a.YMin - kEps > b.YMax || b.YMin > a.YMax + kEps);
+}
+
 void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
 {
     TGF_Segment *pf = firstSegment(P), *qf = firstSegment(Q);
@@ -36,7 +44,7 @@ void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
         if (!TGF_Segment_Box_Meets(r->box, Q->box))
             continue;
         for (TGF_Segment *s = qf; s; s = after(s, qf))
-            if (TGF_Segment_Cuts(r, s) && found)
+            if (boxesNear(r->box, s->box) && TGF_Segment_Cuts(r, s) && found)
                 *found = true;
     }
 }

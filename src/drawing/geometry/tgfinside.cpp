@@ -446,6 +446,197 @@ int preparedTest(float xf, float yf, PreparedPoints &prep)
     return crossings % 2 ? 4 : 0;
 }
 
+// An element chain taken once for all the points of another contour tested against it: each
+// arc's chord, reach and centre (found once instead of for every point), and the drawn vertices
+// with their bands of height as for a points contour. The answers are those of chainTest.
+struct PreparedChain {
+    struct Arc {
+        double x0, y0, x1, y1, reach2, cx, cy, R;
+        bool positive, centred;
+    };
+    const TGF_Contour *contour = nullptr;
+    const TGF_Element *first = nullptr;
+    std::vector<Arc> arcs;
+    PreparedPoints ring;
+    // With the ring banded, the arcs whose discs reach into band k, from arcStart[k] to
+    // arcStart[k + 1] in arcIn; the arcs of discs across many bands are in wide, for every point.
+    std::vector<int32_t> arcStart, arcIn, wide;
+};
+
+// The heights of the region preparedArcRegion can find a point in: the part of the disc about the
+// centre (radius and tolerance) on the arc's side of its chord's line, widened far beyond the
+// rounding of the tests. The whole disc's heights where the chord gives no direction.
+void capHeights(const PreparedChain::Arc &a, double *lo, double *hi)
+{
+    const double lim = a.R * (1 + 1e-9);
+    const double margin = 1e-6 * (std::fabs(a.cy) + std::fabs(a.y0) + std::fabs(a.y1) + lim + 1);
+    *lo = a.cy - lim - margin;
+    *hi = a.cy + lim + margin;
+    const double dx = a.x1 - a.x0, dy = a.y1 - a.y0, c = std::hypot(dx, dy);
+    if (!(c > 1e-9 * lim) || !std::isfinite(c))
+        return;
+    const double ux = dx / c, uy = dy / c;
+    // The side value of the tests over the chord: positive on the arc's side.
+    const double sign = a.positive ? 1 : -1;
+    auto side = [&](double x, double y) { return sign * ((x - a.x0) * uy - (y - a.y0) * ux); };
+    const double t = (a.cx - a.x0) * ux + (a.cy - a.y0) * uy;
+    const double fx = a.x0 + t * ux, fy = a.y0 + t * uy;
+    const double h2 = (a.cx - fx) * (a.cx - fx) + (a.cy - fy) * (a.cy - fy);
+    const double w2 = lim * lim - h2;
+    const double tol = margin + 1e-6 * lim;
+    if (!(w2 > 0))
+        return;
+    const double w = std::sqrt(w2);
+    double top = std::fmax(fy + w * uy, fy - w * uy), bottom = std::fmin(fy + w * uy, fy - w * uy);
+    if (side(a.cx, a.cy + lim) > -tol)
+        top = a.cy + lim;
+    if (side(a.cx, a.cy - lim) > -tol)
+        bottom = a.cy - lim;
+    *lo = std::fmax(*lo, bottom - tol);
+    *hi = std::fmin(*hi, top + tol);
+}
+
+void prepareChain(PreparedChain &prep, const TGF_Contour *c, const TGF_Element *first)
+{
+    prep.contour = c;
+    prep.first = first;
+    prep.arcs.clear();
+    prep.ring.x.clear();
+    prep.ring.y.clear();
+    prep.ring.banded = false;
+    if (!first)
+        return;
+    prep.ring.x.push_back(first->x);
+    prep.ring.y.push_back(first->y);
+    for (const TGF_Element *p = first, *e = first->next; e; e = e->next) {
+        if (e->type != 0 && e->type != 1)
+            continue;
+        prep.ring.x.push_back(e->x);
+        prep.ring.y.push_back(e->y);
+        if (e->type == 1) {
+            PreparedChain::Arc a{};
+            a.x0 = p->x;
+            a.y0 = p->y;
+            a.x1 = e->x;
+            a.y1 = e->y;
+            a.positive = e->radius > 0;
+            const double reach =
+                2.002 * std::fmax(std::fabs(double(e->radius)), 0.5 * std::hypot(a.x1 - a.x0, a.y1 - a.y0));
+            a.reach2 = reach * reach;
+            float cxf, cyf;
+            a.centred = TGF_Drawing_Circle_Center(p->x, p->y, e->x, e->y, e->radius, &cxf, &cyf);
+            if (a.centred) {
+                a.cx = cxf;
+                a.cy = cyf;
+                a.R = std::hypot(a.x0 - a.cx, a.y0 - a.cy);
+                // Never within the disc: such an arc flips nothing.
+                a.centred = a.R > 0;
+            }
+            if (a.centred)
+                prep.arcs.push_back(a);
+        }
+        p = e;
+    }
+    prepareBands(prep.ring);
+    prep.wide.clear();
+    prep.arcIn.clear();
+    if (!prep.ring.banded) {
+        for (size_t i = 0; i < prep.arcs.size(); ++i)
+            prep.wide.push_back(int32_t(i));
+        return;
+    }
+    // Each arc's bands, from the heights its disc spans with a margin far beyond the rounding of
+    // the test's differences; kb[2i], kb[2i + 1], or -1 for a wide one.
+    const PreparedPoints &ring = prep.ring;
+    const int32_t wideSpan = std::max<int32_t>(8, ring.bands / 8);
+    static std::vector<int32_t> kb;
+    kb.assign(2 * prep.arcs.size(), -1);
+    prep.arcStart.assign(size_t(ring.bands) + 1, 0);
+    for (size_t i = 0; i < prep.arcs.size(); ++i) {
+        const PreparedChain::Arc &a = prep.arcs[i];
+        double lo, hi;
+        capHeights(a, &lo, &hi);
+        const int32_t k0 = ring.band(lo), k1 = ring.band(hi);
+        if (!std::isfinite(lo) || !std::isfinite(hi) || k1 - k0 >= wideSpan) {
+            prep.wide.push_back(int32_t(i));
+            continue;
+        }
+        kb[2 * i] = k0;
+        kb[2 * i + 1] = k1;
+        for (int32_t k = k0; k <= k1; ++k)
+            ++prep.arcStart[size_t(k) + 1];
+    }
+    for (int32_t k = 0; k < ring.bands; ++k)
+        prep.arcStart[size_t(k) + 1] += prep.arcStart[size_t(k)];
+    prep.arcIn.resize(size_t(prep.arcStart[size_t(ring.bands)]));
+    static std::vector<int32_t> at;
+    at.assign(prep.arcStart.begin(), prep.arcStart.end() - 1);
+    for (size_t i = 0; i < prep.arcs.size(); ++i)
+        for (int32_t k = kb[2 * i]; k >= 0 && k <= kb[2 * i + 1]; ++k)
+            prep.arcIn[size_t(at[size_t(k)]++)] = int32_t(i);
+}
+
+// arcRegion of a prepared arc: the same tests, the cheap ones first. hypot is never below the
+// magnitude of either difference it is given, so a difference beyond the disc decides alone.
+int preparedArcRegion(double x, double y, const PreparedChain::Arc &a)
+{
+    const double lim = a.R * (1 + 1e-9);
+    const double dx = x - a.cx, dy = y - a.cy;
+    if (std::fabs(dx) > lim || std::fabs(dy) > lim)
+        return 0;
+    const double right = (x - a.x0) * (a.y1 - a.y0) - (y - a.y0) * (a.x1 - a.x0);
+    if (a.positive ? !(right > 0) : !(right < 0))
+        return 0;
+    if ((x - a.x0) * (x - a.x0) + (y - a.y0) * (y - a.y0) > a.reach2)
+        return 0;
+    const double d = std::hypot(dx, dy);
+    if (d > lim)
+        return 0;
+    return std::fabs(d - a.R) <= 1e-9 * a.R ? 2 : 1;
+}
+
+// chainTest on a prepared chain. The band count decides where it can, and the one direction the
+// general test would draw is drawn all the same; elsewhere chainTest decides.
+int preparedChainTest(float x, float y, const PreparedChain &prep)
+{
+    const TGF_Contour *c = prep.contour;
+    if (!inBox(x, y, c->box))
+        return 0;
+    if (!prep.first)
+        return 0;
+    if (!prep.ring.banded)
+        return chainTest(x, y, c->box, prep.first);
+    const int r = bandCount(x, y, prep.ring);
+    if (r < 0)
+        return chainTest(x, y, c->box, prep.first);
+    int flips = r == 4;
+    bool onArc = false;
+    for (const int32_t i : prep.wide) {
+        const int k = preparedArcRegion(x, y, prep.arcs[size_t(i)]);
+        flips += k == 1;
+        onArc = onArc || k == 2;
+    }
+    const int32_t b = prep.ring.band(y);
+    for (int32_t j = prep.arcStart[size_t(b)]; j < prep.arcStart[size_t(b) + 1]; ++j) {
+        const int k = preparedArcRegion(x, y, prep.arcs[size_t(prep.arcIn[size_t(j)])]);
+        flips += k == 1;
+        onArc = onArc || k == 2;
+    }
+    float p, q;
+    randomRay(&p, &q);
+    return onArc || flips % 2 ? 4 : 0;
+}
+
+// The chain a contour is tested by as the outer one, null for another kind.
+const TGF_Element *outerChain(const TGF_Contour *A)
+{
+    if (A->kind == TGF_KIND_LC)
+        return static_cast<const TGF_Element *>(A->data);
+    if (A->kind == TGF_KIND_POINTS && A->LC)
+        return A->LC;
+    return nullptr;
+}
+
 } // namespace
 
 uint32_t TGF_Ray_State()
@@ -565,6 +756,15 @@ bool TGF_Contour_Inside_Ray(const TGF_Contour *A, const TGF_Contour *B)
         const TGF_Element *e = B->kind == TGF_KIND_LC ? static_cast<const TGF_Element *>(B->data) : B->LC;
         if (!e || TGF_INSIDE(e->x, e->y, A) == 0)
             return false;
+        // An element chain around the first point is taken once for the points after it.
+        static PreparedChain chain;
+        chain.contour = nullptr;
+        const TGF_Element *outer = outerChain(A);
+        if (outer)
+            prepareChain(chain, A, outer);
+        auto inside = [&](float x, float y) {
+            return chain.contour ? preparedChainTest(x, y, chain) : TGF_INSIDE(x, y, A);
+        };
         for (const TGF_Element *prev = e, *cur = e->next; cur; prev = cur, cur = cur->next) {
             if (cur->type != 0 && cur->type != 1)
                 continue;
@@ -582,7 +782,7 @@ bool TGF_Contour_Inside_Ray(const TGF_Contour *A, const TGF_Contour *B)
                 if (cur->type == 0 || std::fabs(cur->radius) >= L)
                     f = 0.5f;
             }
-            if (TGF_INSIDE(prev->x + f * (cur->x - prev->x), prev->y + f * (cur->y - prev->y), A) == 0)
+            if (inside(prev->x + f * (cur->x - prev->x), prev->y + f * (cur->y - prev->y)) == 0)
                 return false;
         }
         return true;

@@ -362,3 +362,113 @@ TEST(GeometryInside, ArcsCountAsArcs)
     for (TGF_Contour *c : {halves, quarters, dented, small})
         TGF_Delete_Contour(c, nullptr);
 }
+
+// Containment of element chains in element chains answers as the point tests of its samples do
+// (the first point, then 1 % along each element), and leaves the generator where they leave it:
+// outers of many vertices (so that the bands of height are narrow) whose arcs bound thin regions
+// beyond their chords (a wheel of 48 arcs, a box whose long sides are 40 arcs of radius 300
+// bulging 0.01 inwards, a square whose sides are five arcs bulging inwards), inners in those
+// regions, just past the arcs, in the middle and across the outline.
+TEST(GeometryInside, ChainContainmentAgreesWithThePointTests)
+{
+    using Els = std::vector<TGF_Element>;
+    auto chain = [](const Els &els) {
+        TGF_Contour *c = nullptr;
+        TGF_Create_Contour(c, TGF_KIND_LC, nullptr);
+        TGF_Element *first = nullptr;
+        for (const TGF_Element &e : els)
+            TGF_Add_Element(first, e.type, e.x, e.y, e.radius, nullptr);
+        c->data = first;
+        c->N = int32_t(els.size());
+        c->closed = 1;
+        TGF_Contour_Bounds(c);
+        return c;
+    };
+    auto lines = [](const Pts &pts) {
+        Els els;
+        for (size_t i = 0; i < pts.size(); ++i)
+            els.push_back({nullptr, 0, pts[i].first, pts[i].second, 0});
+        return els;
+    };
+    const double pi = 3.14159265358979;
+    Els wheel = {{nullptr, 0, 50, 0, 0}};
+    for (int k = 1; k <= 48; ++k)
+        wheel.push_back({nullptr, 1, k == 48 ? 50 : float(50 * std::cos(k * pi / 24)),
+                         k == 48 ? 0 : float(50 * std::sin(k * pi / 24)), 50});
+    Els flat = {{nullptr, 0, 0, 0, 0}};
+    for (int k = 1; k <= 40; ++k)
+        flat.push_back({nullptr, 1, float(5 * k), 0, -300});
+    flat.push_back({nullptr, 0, 200, 40, 0});
+    for (int k = 39; k >= 0; --k)
+        flat.push_back({nullptr, 1, float(5 * k), 40, -300});
+    flat.push_back({nullptr, 0, 0, 0, 0});
+    Els scallops = {{nullptr, 0, 0, 0, 0}};
+    const float corners[5][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    for (int side = 0; side < 4; ++side)
+        for (int k = 1; k <= 5; ++k) {
+            const float *a = corners[side], *b = corners[side + 1];
+            scallops.push_back({nullptr, 1, a[0] + (b[0] - a[0]) * k / 5, a[1] + (b[1] - a[1]) * k / 5, -12});
+        }
+    TGF_Contour *outers[] = {chain(wheel), chain(flat), chain(scallops)};
+    auto polar = [](double r, double degrees) {
+        const double a = degrees * 3.14159265358979 / 180;
+        return std::pair<float, float>{float(r * std::cos(a)), float(r * std::sin(a))};
+    };
+    const std::vector<Els> inners = {
+        lines({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}, {-10, -10}}),               // the wheel's middle
+        lines({polar(49.95, 3.25), polar(49.95, 4.25), polar(49.97, 3.75), polar(49.95, 3.25)}), // beyond a chord
+        lines({polar(50.1, 3.25), polar(50.1, 4.25), polar(50.2, 3.75), polar(50.1, 3.25)}),     // beyond an arc
+        {{nullptr, 0, -20, 0, 0}, {nullptr, 1, 20, 0, 25}, {nullptr, 1, -20, 0, 25}},    // a lens of two arcs
+        lines({{40, -5}, {60, -5}, {60, 5}, {40, 5}, {40, -5}}),                       // across the wheel
+        lines({{22, 39.993f}, {23, 39.993f}, {22.5f, 39.997f}, {22, 39.993f}}),        // under the box's top chord
+        lines({{22, 39.98f}, {23, 39.98f}, {22.5f, 39.985f}, {22, 39.98f}}),           // under its arc
+        lines({{22, 0.003f}, {23, 0.003f}, {22.5f, 0.007f}, {22, 0.003f}}),            // over its bottom chord
+        lines({{9, 1}, {11, 1}, {10, 3}, {9, 1}}),                                     // in a dent
+        lines({{9, 6}, {11, 6}, {10, 8}, {9, 6}}),                                     // past a dent's arc
+        lines({{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}}),                     // the square's middle
+        // From inside into a region beyond a chord: the first samples inside, a later one not.
+        lines({{22.5f, 39.98f}, {23, 39.996f}, {22, 39.996f}, {22.5f, 39.98f}}),       // into the box's top dent
+        lines({{22.5f, 0.02f}, {22, 0.004f}, {23, 0.004f}, {22.5f, 0.02f}}),           // into its bottom dent
+        lines({{10, 8}, {11, 1}, {9, 1}, {10, 8}}),                                    // into a square's dent
+        lines({polar(47, 3.75), polar(49.95, 3.25), polar(49.95, 4.25), polar(47, 3.75)}), // to beyond a chord
+        lines({polar(47, 3.75), polar(50.1, 3.25), polar(50.1, 4.25), polar(47, 3.75)}),   // to beyond an arc
+        lines({polar(47, 93.75), polar(49.95, 93.25), polar(49.95, 94.25), polar(47, 93.75)}), // near the top
+    };
+    const uint32_t before = TGF_Ray_State();
+    uint32_t state = 777u;
+    for (size_t o = 0; o < std::size(outers); ++o) {
+        const TGF_Contour *a = outers[o];
+        for (size_t i = 0; i < inners.size(); ++i) {
+            TGF_Contour *b = chain(inners[i]);
+            for (int round = 0; round < 20; ++round, state = state * 2654435761u + 1u) {
+                TGF_Set_Ray_State(state);
+                bool expected = TGF_Contour_Box_Inside(a, b);
+                const TGF_Element *p = static_cast<const TGF_Element *>(b->data);
+                expected = expected && TGF_INSIDE(p->x, p->y, a) != 0;
+                for (const TGF_Element *e = p->next; expected && e; p = e, e = e->next)
+                    expected = TGF_INSIDE(p->x + 0.01f * (e->x - p->x), p->y + 0.01f * (e->y - p->y), a) != 0;
+                const uint32_t after = TGF_Ray_State();
+                TGF_Set_Ray_State(state);
+                EXPECT_EQ(TGF_Contour_Inside_Ray(a, b), expected) << "outer " << o << " inner " << i;
+                EXPECT_EQ(TGF_Ray_State(), after) << "outer " << o << " inner " << i;
+            }
+            TGF_Delete_Contour(b, nullptr);
+        }
+    }
+    // What the regions beyond the chords decide, whatever the directions drawn.
+    const struct {
+        size_t outer, inner;
+        bool inside;
+    } known[] = {{0, 0, true}, {0, 1, true}, {0, 2, false}, {0, 3, true}, {0, 4, false}, {1, 5, false},
+                 {1, 6, true}, {1, 7, false}, {2, 8, false}, {2, 9, true}, {2, 10, true},
+                 {1, 11, false}, {1, 12, false}, {2, 13, false}, {0, 14, true}, {0, 15, false},
+                 {0, 16, true}};
+    for (const auto &k : known) {
+        TGF_Contour *b = chain(inners[k.inner]);
+        EXPECT_EQ(TGF_Contour_Inside_Ray(outers[k.outer], b), k.inside) << k.outer << " " << k.inner;
+        TGF_Delete_Contour(b, nullptr);
+    }
+    TGF_Set_Ray_State(before);
+    for (TGF_Contour *c : outers)
+        TGF_Delete_Contour(c, nullptr);
+}
