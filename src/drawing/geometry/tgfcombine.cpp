@@ -37,15 +37,120 @@ bool boxesNear(const TGF_Box_D &a, const TGF_Box_D &b)
     return !(a.XMin - kEps > b.XMax || b.XMin > a.XMax + kEps || a.YMin - kEps > b.YMax || b.YMin > a.YMax + kEps);
 }
 
+// A segment's box widened by far more than the stretches of the crossing search ever move its
+// ends (1e-5 of the chord each): filed by this box, a segment is found wherever its box may come
+// near another's while the pairs are searched.
+TGF_Box_D widened(const TGF_Box_D &b)
+{
+    const double m = 1e-3 + 0.05 * std::max(b.XMax - b.XMin, b.YMax - b.YMin);
+    return {b.XMin - m, b.XMax + m, b.YMin - m, b.YMax + m};
+}
+
+// Q's segments by bands of height, from their widened boxes, so that each segment of P is tried
+// with only those whose boxes may be near its own, in ring order as the plain search tries them.
+struct SegmentBands {
+    std::vector<TGF_Segment *> ring;
+    std::vector<TGF_Box_D> boxes;
+    std::vector<int32_t> start, in, tried;
+    std::vector<uint32_t> seen;
+    uint32_t stamp = 0;
+    double y0 = 0, scale = 0;
+    int32_t bands = 0;
+
+    int32_t band(double v) const
+    {
+        const double k = (v - y0) * scale;
+        return !(k > 0) ? 0 : k >= bands ? bands - 1 : int32_t(k);
+    }
+};
+
+// Fewer segments than this are tried all with each segment of the other contour.
+constexpr size_t kBandedSegments = 24;
+
+bool fileBands(SegmentBands &sb)
+{
+    const size_t n = sb.ring.size();
+    sb.boxes.resize(n);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (size_t i = 0; i < n; ++i) {
+        sb.boxes[i] = widened(sb.ring[i]->box);
+        if (!std::isfinite(sb.boxes[i].YMin) || !std::isfinite(sb.boxes[i].YMax) || !std::isfinite(sb.boxes[i].XMin) ||
+            !std::isfinite(sb.boxes[i].XMax))
+            return false;
+        lo = std::min(lo, sb.boxes[i].YMin);
+        hi = std::max(hi, sb.boxes[i].YMax);
+    }
+    if (!(hi > lo))
+        return false;
+    sb.bands = int32_t(std::min<size_t>(n / 2, 4096));
+    sb.y0 = lo;
+    sb.scale = sb.bands / (hi - lo);
+    if (!std::isfinite(sb.scale))
+        return false;
+    sb.start.assign(size_t(sb.bands) + 1, 0);
+    size_t entries = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t k0 = sb.band(sb.boxes[i].YMin), k1 = sb.band(sb.boxes[i].YMax);
+        entries += size_t(k1 - k0) + 1;
+        for (int32_t k = k0; k <= k1; ++k)
+            ++sb.start[size_t(k) + 1];
+    }
+    if (entries > 8 * n)
+        return false;
+    for (int32_t k = 0; k < sb.bands; ++k)
+        sb.start[size_t(k) + 1] += sb.start[size_t(k)];
+    sb.in.resize(entries);
+    std::vector<int32_t> at(sb.start.begin(), sb.start.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        for (int32_t k = sb.band(sb.boxes[i].YMin), e = sb.band(sb.boxes[i].YMax); k <= e; ++k)
+            sb.in[size_t(at[size_t(k)]++)] = int32_t(i);
+    sb.seen.assign(n, 0);
+    sb.stamp = 0;
+    return true;
+}
+
 void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
 {
     TGF_Segment *pf = firstSegment(P), *qf = firstSegment(Q);
+    static SegmentBands sb;
+    sb.ring.clear();
+    for (TGF_Segment *s = qf; s; s = after(s, qf))
+        sb.ring.push_back(s);
+    if (sb.ring.size() < kBandedSegments || !fileBands(sb)) {
+        for (TGF_Segment *r = pf; r; r = after(r, pf)) {
+            if (!TGF_Segment_Box_Meets(r->box, Q->box))
+                continue;
+            for (TGF_Segment *s : sb.ring)
+                if (boxesNear(r->box, s->box) && TGF_Segment_Cuts(r, s) && found)
+                    *found = true;
+        }
+        return;
+    }
     for (TGF_Segment *r = pf; r; r = after(r, pf)) {
         if (!TGF_Segment_Box_Meets(r->box, Q->box))
             continue;
-        for (TGF_Segment *s = qf; s; s = after(s, qf))
+        const TGF_Box_D w = widened(r->box);
+        if (++sb.stamp == 0) {
+            std::fill(sb.seen.begin(), sb.seen.end(), 0);
+            sb.stamp = 1;
+        }
+        sb.tried.clear();
+        for (int32_t k = sb.band(w.YMin), e = sb.band(w.YMax); k <= e; ++k)
+            for (int32_t j = sb.start[size_t(k)]; j < sb.start[size_t(k) + 1]; ++j) {
+                const int32_t i = sb.in[size_t(j)];
+                const TGF_Box_D &b = sb.boxes[size_t(i)];
+                if (sb.seen[size_t(i)] == sb.stamp || b.XMin > w.XMax || w.XMin > b.XMax || b.YMin > w.YMax ||
+                    w.YMin > b.YMax)
+                    continue;
+                sb.seen[size_t(i)] = sb.stamp;
+                sb.tried.push_back(i);
+            }
+        std::sort(sb.tried.begin(), sb.tried.end());
+        for (const int32_t i : sb.tried) {
+            TGF_Segment *s = sb.ring[size_t(i)];
             if (boxesNear(r->box, s->box) && TGF_Segment_Cuts(r, s) && found)
                 *found = true;
+        }
     }
 }
 

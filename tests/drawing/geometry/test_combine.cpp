@@ -202,6 +202,110 @@ TEST(ContourCombination, OverlappingSquaresLeaveTwoCrossingsAndTheirCuts)
     EXPECT_EQ(loops.tree->children, nullptr);
 }
 
+// The crossings of two contours of many segments are those of every pair tried in ring order,
+// found in that order, with the same stretches where a tooth's tip or a corner lies on the other
+// outline: a comb of 30 teeth against a bar across them, against a bar whose edge touches the
+// tips, against an arc-topped bar, and against the comb moved half a tooth.
+TEST(ContourCombination, ManySegmentCrossingsAreThoseOfEveryPairInRingOrder)
+{
+    UseDrawingServices services;
+    auto comb = [](float dx, float dy) {
+        std::vector<El> els = {{0, dx, dy, 0}, {0, 300 + dx, dy, 0}, {0, 300 + dx, 20 + dy, 0}};
+        for (int k = 29; k >= 0; --k) {
+            els.push_back({0, float(10 * k + 5) + dx, 50 + dy, 0});
+            els.push_back({0, float(10 * k) + dx, 20 + dy, 0});
+        }
+        els.push_back({0, dx, dy, 0});
+        return els;
+    };
+    // A bar from x -5 to 305 whose bottom is 31 pieces (their ends at the teeth's tips' x), and
+    // its top as many, or one arc.
+    auto bar = [](float y0, float y1, bool arc) {
+        std::vector<El> els = {{0, -5, y0, 0}};
+        for (int k = 1; k <= 31; ++k)
+            els.push_back({0, float(10 * k - 5), y0, 0});
+        els.push_back({0, 305, y1, 0});
+        if (arc)
+            els.push_back({1, -5, y1, 200});
+        else
+            for (int k = 30; k >= 0; --k)
+                els.push_back({0, float(10 * k - 5), y1, 0});
+        els.push_back({0, -5, y0, 0});
+        return els;
+    };
+    const struct {
+        const char *name;
+        std::vector<El> a, b;
+    } cases[] = {
+        {"a bar across the teeth", comb(0, 0), bar(30, 40, false)},
+        {"a bar touching the tips", comb(0, 0), bar(50, 60, false)},
+        {"an arc-topped bar", comb(0, 0), bar(25, 30, true)},
+        {"the comb moved", comb(0, 0), comb(5, 15)},
+        {"the comb moved, the other way", comb(5, 15), comb(0, 0)},
+    };
+    struct Found {
+        const TGF_Segment *in, *out;
+        double tIn, tOut, x, y;
+    };
+    auto segs = [](const std::vector<El> &els) {
+        TGF_Contour *lc = lcContour(els);
+        TGF_Contour_Bounds(lc);
+        TGF_Contour *s = TGF_Tree_To_Segments(lc, nullptr);
+        TGF_Delete_Contour(lc, nullptr);
+        return s;
+    };
+    auto ring = [](const TGF_Contour *c) {
+        std::vector<TGF_Segment *> out;
+        TGF_Segment *first = static_cast<TGF_Segment *>(c->data);
+        for (TGF_Segment *s = first; s; s = s->next == first ? nullptr : s->next)
+            out.push_back(s);
+        return out;
+    };
+    // Each vertex by the index of its segments in the rings of both contours, then the contours'
+    // segments as the stretches left them.
+    auto listing = [&](const TGF_Contour *a, const TGF_Contour *b) {
+        std::vector<TGF_Segment *> all = ring(a), rb = ring(b);
+        all.insert(all.end(), rb.begin(), rb.end());
+        auto index = [&](const TGF_Segment *s) {
+            for (size_t i = 0; i < all.size(); ++i)
+                if (all[i] == s)
+                    return double(i);
+            return -1.0;
+        };
+        std::vector<double> out;
+        for (const TGF_Vertex *v = TGF_Vertices(); v; v = v->next)
+            out.insert(out.end(), {index(v->seg_in), index(v->seg_out), v->t_in, v->t_out, v->x, v->y});
+        for (const TGF_Segment *s : all)
+            out.insert(out.end(), {s->sx, s->sy, s->ex, s->ey});
+        return out;
+    };
+    for (const auto &c : cases) {
+        // Every pair in ring order, the larger contour's segments outside.
+        TGF_Free_Vertices();
+        Outline a{segs(c.a)}, b{segs(c.b)};
+        TGF_Contour *big = a.tree->N < b.tree->N ? b.tree : a.tree, *small = big == a.tree ? b.tree : a.tree;
+        ASSERT_GE(small->N, 24) << c.name;
+        bool found = false;
+        for (TGF_Segment *r : ring(big)) {
+            if (!TGF_Segment_Box_Meets(r->box, small->box))
+                continue;
+            for (TGF_Segment *s : ring(small))
+                found = TGF_Segment_Cuts(r, s) || found;
+        }
+        if (found) {
+            TGF_Cut_Contour(a.tree);
+            TGF_Cut_Contour(b.tree);
+        }
+        const std::vector<double> expected = listing(a.tree, b.tree);
+        TGF_Free_Vertices();
+        Outline a2{segs(c.a)}, b2{segs(c.b)};
+        EXPECT_TRUE(TGF_Contour_Pair_Cuts(a2.tree, b2.tree)) << c.name;
+        EXPECT_TRUE(found) << c.name;
+        EXPECT_EQ(listing(a2.tree, b2.tree), expected) << c.name;
+        TGF_Free_Vertices();
+    }
+}
+
 TEST(ContourCombination, LinkingTakesTheNearestLaterVertexAndEqualParameters)
 {
     TGF_Segment s{}, u{}, w{};
