@@ -699,16 +699,22 @@ TGF_Contour *nestAgain(TGF_Contour *root)
 // that only touch along a side (the ogonek of Į laid along the foot of the I) make no crossing
 // there; the side is moved into the other's fill first, so that they overlap and unite. Where the
 // moved side ended on the other contour, the union keeps a piece of about the move's length between
-// two corners, whose mitres would reach far out: such pieces go.
+// two corners, whose mitres would reach far out: such pieces go. The crossing search stretches a
+// side whose end touches the other contour by 1e-5 of its length, so beside a long side the piece
+// is that much longer (the foot of the I, 1493 long: a piece 0.0105 long, whose mitres reached 8
+// units out).
 TGF_Contour *uniteOwn(TGF_Contour *k)
 {
     const bool moved = separateSharedLines(k);
+    double extent = 0;
+    for (const TGF_Contour *c : TGF_Tree_Contour_List(k))
+        extent = std::fmax(extent, std::fmax(double(c->box.XMax) - c->box.XMin, double(c->box.YMax) - c->box.YMin));
     if (moved)
         k = nestAgain(k);
     k = TGF_Tree_Unite_Own(k, TGF_CW_ORIENTED);
     if (moved)
         for (TGF_Contour *c : TGF_Tree_Contour_List(k))
-            dropSmall(c, nullptr, 10 * kShift);
+            dropSmall(c, nullptr, 10 * kShift + 2e-5 * extent);
     return k;
 }
 

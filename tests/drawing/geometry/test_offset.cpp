@@ -224,7 +224,7 @@ TEST(ContourOffset, TreesGrowAndShrink)
         // An accent laid along the foot of its letter (the ogonek of U+012E) touches it along a
         // side without a crossing; offset apart, the accent's sharp corner at the letter's side
         // put a mitre tip 20 units past it (shapely's buffer of the union: 377323.3, to which the
-        // accent's side moved 0.001 into the letter adds 0.4).
+        // accent's side moved 0.001 into the letter adds 0.2).
         {"an accent along a letter's foot grows with it",
          [] {
              TGF_Contour *a = squareContour(201, 0, 403, 1493, true);
@@ -232,7 +232,29 @@ TEST(ContourOffset, TreesGrowAndShrink)
              TGF_Contour_Bounds(a->next);
              return a;
          },
-         20, 1, 377323.7, {181, 423, -84.178f, 1513}, 423, 1513},
+         20, 1, 377323.48, {181, 423, -84.178f, 1513}, 423, 1513},
+        // The same accent leaving the letter's side along flat arcs (the ogonek of U+012E itself):
+        // the union's crossing search stretched the letter's side, 1493 long, by 1e-5 of its
+        // length past the accent's moved side, and kept a piece 0.0105 long across the corner,
+        // whose mitres put a corner at (423, -20) 8 units out of shapely's buffer (376728.3; ours
+        // 376728.55 with the accent's side moved 0.001 into the letter).
+        {"an accent leaving a letter's side along arcs grows with it",
+         [] {
+             TGF_Contour *a = lcContour({{0, 284, 0, 0},
+                                         {0, 403, 0, 0},
+                                         {1, 395.727905f, -9.97749138f, 3669.45044f},
+                                         {1, 392.117188f, -14.984375f, 917.307861f},
+                                         {1, 387.1185f, -22.0338783f, 935.288208f},
+                                         {1, 381.96875f, -29.4375f, 1018.5871f},
+                                         {1, 377.052765f, -36.6394119f, 997.282776f},
+                                         {1, 372.554688f, -43.359375f, 857.673157f},
+                                         {0, 284, -43.359375f, 0},
+                                         {0, 284, 0, 0}});
+             TGF_Contour_Bounds(a);
+             a->next = squareContour(201, 0, 403, 1493, true);
+             return a;
+         },
+         20, 1, 376728.55, {181, 423, -63.359375f, 1513}, 423, -6.53369f},
         // A side as long as the distance at a hollow corner (the foot of DejaVuSans' U+04B2 beside
         // its descender): the joint before it moves it onto its own end, and the next joint, with
         // no direction to meet, cut the corner with a bevel where shapely's buffer has a mitre.
