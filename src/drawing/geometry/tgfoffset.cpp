@@ -718,13 +718,76 @@ TGF_Contour *uniteOwn(TGF_Contour *k)
     return k;
 }
 
-void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
+// An arc whose radius is less than the distance it moves towards its centre is pulled through it,
+// and every point of it so moved lies nearer than the distance to the rest of the arc. Such arcs
+// mostly close loops that run the wrong way, or carry a corner's mitre on to the pieces beyond
+// them; but where a row of them rounds a spur (the ear of the knight, U+265E, rounded by arcs of
+// radius 0.5 to 18 and shrunk by 20), the walk kept a lune of them inside out, 10 units from the
+// outline: area that is no part of the offset. An offset whose result keeps such a piece is made
+// again without the pulled arcs, their neighbours meeting each other. Taken out always, they left
+// the moved side before a hollow corner rounded by them joined straight across the corner to the
+// first arc left (the saltire, U+2613, grown by 20: 2 units inside the mitre).
+bool pulledBy(const TGF_Segment &s, double x)
+{
+    return s.type == 1 && s.radius != 0 && TGF_Sign_D(s.radius - x) != TGF_Sign_D(s.radius);
+}
+
+// A contour left with fewer than two pieces keeps them.
+void dropPulledArcs(TGF_Contour *c, VM_Heap heap)
+{
+    const std::vector<TGF_Segment *> all = segmentsOf(c);
+    size_t pulled = 0;
+    for (const TGF_Segment *s : all)
+        pulled += s->type == 1 && s->flags[0];
+    if (!pulled || all.size() - pulled < 2)
+        return;
+    for (TGF_Segment *s : all) {
+        if (!(s->type == 1 && s->flags[0]))
+            continue;
+        TGF_Segment *p = s->prev, *n = s->next;
+        if (p)
+            p->next = n;
+        if (n)
+            n->prev = p;
+        if (c->data == s)
+            c->data = n;
+        VM_Delete(int32_t(sizeof(TGF_Segment)), &s, heap);
+        --c->N;
+    }
+}
+
+// Whether a piece of a pulled arc lies nearer to the outline than the distance in the result: an
+// arc there whose radius is less than the distance.
+bool keepsNearPulledPiece(const TGF_Contour *out, const std::vector<TGF_Segment> &outline, double d, double reach)
+{
+    for (const TGF_Contour *c : TGF_Tree_Contour_List(out)) {
+        const TGF_Element *first = static_cast<const TGF_Element *>(c->data);
+        for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next) {
+            if (e->type != 1 || e->radius == 0 || !(std::fabs(e->radius) < d))
+                continue;
+            double mx, my;
+            spanMiddle(p->x, p->y, e, &mx, &my);
+            if (tooNear(outline, mx, my, reach))
+                return true;
+        }
+    }
+    return false;
+}
+
+// True when the result keeps pieces of pulled arcs nearer to the outline than the distance.
+bool offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap, bool dropPulled)
 {
     std::vector<TGF_Segment> outline;
+    bool pulled = false;
     for (const TGF_Contour *c : TGF_Tree_Contour_List(k))
-        for (const TGF_Segment *s : segmentsOf(c))
+        for (const TGF_Segment *s : segmentsOf(c)) {
             outline.push_back(*s);
+            pulled = pulled || pulledBy(*s, x);
+        }
     TGF_Offset_Tree_Segments(&k, k, x, nullptr);
+    if (dropPulled)
+        for (TGF_Contour *c : TGF_Tree_Contour_List(k))
+            dropPulledArcs(c, nullptr);
     TGF_Repair_Tree_Joints(k, x);
     k = TGF_Clean_Offset_Tree(k, nullptr);
     if (separateSharedLines(k))
@@ -742,10 +805,27 @@ void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
     out = TGF_Keep_Uncut_LCx(out, k, heap);
     TGF_Delete_Contour_Tree(k, nullptr);
     out = TGF_Dissolve_Tree(out, 1, heap);
+    const double d = std::fabs(double(x)), reach = d * 0.999 - 0.01;
     if (!outline.empty())
-        out = withoutNearLoops(out, outline, std::fabs(double(x)) * 0.999 - 0.01, heap);
+        out = withoutNearLoops(out, outline, reach, heap);
     out = TGF_Prune_Tree(out, 1, heap);
     TGF_Close_Contour_Tree(out);
+    return pulled && !dropPulled && keepsNearPulledPiece(out, outline, d, reach);
+}
+
+// The offset of a prepared copy, made again from a fresh copy without the pulled arcs where it
+// keeps pieces of them too near the outline.
+template <typename F> void offsetAgainWithoutPulled(F prepared, TGF_Contour *&out, float x, VM_Heap heap)
+{
+    TGF_Contour *k = prepared();
+    if (!k)
+        return;
+    if (!offsetCopy(k, out, x, heap, false))
+        return;
+    TGF_Delete_Contour_Tree(out, heap);
+    out = nullptr;
+    if ((k = prepared()))
+        offsetCopy(k, out, x, heap, true);
 }
 
 } // namespace
@@ -755,10 +835,12 @@ void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Hea
     out = nullptr;
     if (!tree)
         return;
-    TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(tree, nullptr), nullptr);
-    TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
-    k = uniteOwn(k);
-    offsetCopy(k, out, x, heap);
+    auto prepared = [tree] {
+        TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(tree, nullptr), nullptr);
+        TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+        return uniteOwn(k);
+    };
+    offsetAgainWithoutPulled(prepared, out, x, heap);
 }
 
 void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap heap)
@@ -766,10 +848,12 @@ void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap
     out = nullptr;
     if (!c)
         return;
-    TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Branch_To_Segments(c, nullptr), nullptr);
-    TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
-    k = uniteOwn(k);
-    offsetCopy(k, out, x, heap);
+    auto prepared = [c] {
+        TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Branch_To_Segments(c, nullptr), nullptr);
+        TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+        return uniteOwn(k);
+    };
+    offsetAgainWithoutPulled(prepared, out, x, heap);
 }
 
 void TGF_Offset_Contour(const TGF_Signet *s, const TGF_Contour *c, TGF_Contour *&out, float x)
@@ -777,11 +861,13 @@ void TGF_Offset_Contour(const TGF_Signet *s, const TGF_Contour *c, TGF_Contour *
     out = nullptr;
     if (!c)
         return;
-    TGF_Contour *k = TGF_Contour_To_Segments(c, nullptr);
-    if (!k)
-        return;
-    TGF_Contour_Set_Orientation(k, TGF_CW_ORIENTED);
-    offsetCopy(k, out, x, s ? s->heap : nullptr);
+    auto prepared = [c] {
+        TGF_Contour *k = TGF_Contour_To_Segments(c, nullptr);
+        if (k)
+            TGF_Contour_Set_Orientation(k, TGF_CW_ORIENTED);
+        return k;
+    };
+    offsetAgainWithoutPulled(prepared, out, x, s ? s->heap : nullptr);
 }
 
 void TGF_Offset_Signet(const TGF_Signet *s, TGF_Signet *&out, float x)

@@ -480,47 +480,147 @@ TEST(ContourOffset, MitresAtShortArcsFollowTheirTangents)
     }
 }
 
+namespace {
+
+// The nearest that points of a result's outline come to the input outline: its corners and points
+// every tenth of each span, along the arcs for arcs.
+double nearestApproach(const TGF_Contour *result, const TGF_Element *outline)
+{
+    double best = HUGE_VAL;
+    for (const TGF_Contour *k : treeContours(result)) {
+        const TGF_Element *first = elementsOfContour(k);
+        for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next) {
+            float cx, cy;
+            const bool arc = e->type == 1 && TGF_Drawing_Circle_Center(p->x, p->y, e->x, e->y, e->radius, &cx, &cy);
+            double a0 = 0, sweep = 0;
+            if (arc) {
+                a0 = std::atan2(p->y - cy, p->x - cx);
+                sweep = std::atan2(e->y - cy, e->x - cx) - a0;
+                if (e->radius > 0 && sweep < 0)
+                    sweep += 2 * M_PI;
+                if (e->radius < 0 && sweep > 0)
+                    sweep -= 2 * M_PI;
+            }
+            for (int i = 0; i < 10; ++i) {
+                const double t = i / 10.0, r = std::fabs(e->radius);
+                const double x = arc ? cx + r * std::cos(a0 + t * sweep) : p->x + t * (e->x - p->x);
+                const double y = arc ? cy + r * std::sin(a0 + t * sweep) : p->y + t * (e->y - p->y);
+                best = std::fmin(best, distanceToChain(outline, x, y));
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 // A spur whose corner is rounded by arcs of radius 0.5 to 18 (cut down from the ear of DejaVuSans'
 // knight, U+265E, the rest replaced by a box), shrunk by 20: the arcs are pulled through their
-// centres, and joined through lines at their tangents, which turn back on themselves there, the
-// outline's loop ran the way of a hole and the whole outline was dropped. Shapely's buffer keeps
-// 28706 units²; ours keeps some 390 more about the spur, where the pulled pieces lie.
+// centres. Joined through lines at their tangents, which turn back on themselves there, the
+// outline's loop ran the way of a hole and the whole outline was dropped; joined on their circles,
+// a lune of them inside out stayed, 10 units from the outline and some 33 units² outside the true
+// inward offset (the points at least 20 from the outline). Every point of the result must lie that
+// far out. Shapely's mitred buffer (28706.4 units² for the whole ear) takes its mitre at the foot
+// of the spur from the last chord of the pulled arcs and cuts a further 310 units² out there; the
+// true inward offset is 30529.6.
 TEST(ContourOffset, ASpurRoundedByArcsShorterThanTheDistanceKeepsItsOutline)
 {
     UseDrawingServices services;
-    Outline in{lcContour({{0, 951.480286f, 1345.59351f, 0},
-                          {0, 928.96875f, 1257.54688f, 0},
-                          {1, 925.925171f, 1256.08521f, -58.288868f},
-                          {1, 921, 1254, -146.259338f},
-                          {0, 925, 1254, 0},
-                          {1, 924.985352f, 1253.85474f, -2.28090119f},
-                          {1, 924.96875f, 1253.76562f, -0.88000226f},
-                          {1, 924.935059f, 1253.66858f, -0.522905529f},
-                          {1, 924.875f, 1253.5625f, -0.736292124f},
-                          {1, 924.80365f, 1253.47205f, -0.825193524f},
-                          {1, 924.71875f, 1253.39062f, -0.861969113f},
-                          {1, 924.617371f, 1253.31604f, -1.00741398f},
-                          {1, 924.5f, 1253.25f, -1.1537348f},
-                          {1, 924.36499f, 1253.19092f, -1.76223636f},
-                          {1, 924.21875f, 1253.14062f, -1.94100273f},
-                          {1, 924.062256f, 1253.09949f, -2.39013982f},
-                          {1, 923.875f, 1253.0625f, -3.32551503f},
-                          {1, 923.679626f, 1253.03491f, -3.85480142f},
-                          {1, 923.46875f, 1253.01562f, -4.43840504f},
-                          {1, 923.312683f, 1253.00781f, -4.61809683f},
-                          {1, 923, 1253, -18.4929085f},
-                          {1, 1008.31006f, 1191.63135f, -3311.09229f},
-                          {1, 1049.32812f, 1159.04688f, -822.752197f},
-                          {0, 700, 1159.04688f, 0},
-                          {0, 700, 1345.59351f, 0},
-                          {0, 951.480286f, 1345.59351f, 0}})};
+    const std::vector<El> side{{0, 951.480286f, 1345.59351f, 0},
+                               {0, 928.96875f, 1257.54688f, 0},
+                               {1, 925.925171f, 1256.08521f, -58.288868f},
+                               {1, 921, 1254, -146.259338f},
+                               {0, 925, 1254, 0}};
+    const std::vector<El> rest{{1, 1008.31006f, 1191.63135f, -3311.09229f},
+                               {1, 1049.32812f, 1159.04688f, -822.752197f},
+                               {0, 700, 1159.04688f, 0},
+                               {0, 700, 1345.59351f, 0},
+                               {0, 951.480286f, 1345.59351f, 0}};
+    const struct {
+        const char *name;
+        std::vector<El> tip; // from (925, 1254) round to (923, 1253)
+        double area;         // of the input and of the offset
+        double offset;
+    } cases[] = {
+        {"the whole ear",
+         {{1, 924.985352f, 1253.85474f, -2.28090119f},
+          {1, 924.96875f, 1253.76562f, -0.88000226f},
+          {1, 924.935059f, 1253.66858f, -0.522905529f},
+          {1, 924.875f, 1253.5625f, -0.736292124f},
+          {1, 924.80365f, 1253.47205f, -0.825193524f},
+          {1, 924.71875f, 1253.39062f, -0.861969113f},
+          {1, 924.617371f, 1253.31604f, -1.00741398f},
+          {1, 924.5f, 1253.25f, -1.1537348f},
+          {1, 924.36499f, 1253.19092f, -1.76223636f},
+          {1, 924.21875f, 1253.14062f, -1.94100273f},
+          {1, 924.062256f, 1253.09949f, -2.39013982f},
+          {1, 923.875f, 1253.0625f, -3.32551503f},
+          {1, 923.679626f, 1253.03491f, -3.85480142f},
+          {1, 923.46875f, 1253.01562f, -4.43840504f},
+          {1, 923.312683f, 1253.00781f, -4.61809683f},
+          {1, 923, 1253, -18.4929085f}},
+         49235.1, 29016.5},
+        {"the tip cut to three arcs",
+         {{1, 924.5f, 1253.25f, -1.1537348f}, {1, 923.875f, 1253.0625f, -3.32551503f}, {1, 923, 1253, -18.4929085f}},
+         49235.1, 29016.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<El> els = side;
+        els.insert(els.end(), c.tip.begin(), c.tip.end());
+        els.insert(els.end(), rest.begin(), rest.end());
+        Outline in{lcContour(els)}, out;
+        TGF_Contour_Bounds(in.tree);
+        ASSERT_NEAR(std::fabs(contourArea(in.tree)), c.area, 1);
+        TGF_Offset_Tree(in.tree, out.tree, -20, nullptr);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(std::fabs(contourArea(all[0])), c.offset, 1);
+        EXPECT_GT(nearestApproach(out.tree, elementsOfContour(in.tree)), 19.99);
+    }
+}
+
+// A hollow corner rounded by arcs of radius 2.4 to 14 and then 22 to 333 (cut down from the top
+// of an arm of DejaVuSans' saltire, U+2613, the rest replaced by a box), grown by 20: the first
+// arcs are pulled through their centres, and with them the moved side before them runs on to meet
+// the later arcs as shapely's mitre does. Without them, the side was joined straight to the first
+// arc left, across the corner, 2 units inside the buffer.
+TEST(ContourOffset, AHollowCornerRoundedByArcsShorterThanTheDistanceKeepsItsMitre)
+{
+    UseDrawingServices services;
+    Outline in{lcContour({{0, 769.734375f, 1216.84375f, 0},
+                          {0, 836, 1329, 0},
+                          {1, 836.698914f, 1329.13293f, 10.0105009f},
+                          {1, 837.03125f, 1329.23438f, 2.38804007f},
+                          {1, 837.512817f, 1329.47913f, 2.67577887f},
+                          {1, 838.125f, 1329.9375f, 5.36338949f},
+                          {1, 838.713318f, 1330.48901f, 10.3334398f},
+                          {1, 839.28125f, 1331.10938f, 11.2408648f},
+                          {1, 839.845642f, 1331.81982f, 13.975419f},
+                          {1, 840.5f, 1332.75f, 21.9595509f},
+                          {1, 841.111389f, 1333.7113f, 27.6069126f},
+                          {1, 841.78125f, 1334.85938f, 37.5863419f},
+                          {1, 842.414612f, 1336.03137f, 44.395195f},
+                          {1, 843.125f, 1337.4375f, 62.087204f},
+                          {1, 843.824646f, 1338.9093f, 71.8216248f},
+                          {1, 844.53125f, 1340.48438f, 80.5973434f},
+                          {1, 845.029724f, 1341.65234f, 83.2695694f},
+                          {1, 846, 1344, 333.182648f},
+                          {0, 850, 1344, 0},
+                          {0, 935, 1259, 0},
+                          {0, 935, 1150, 0},
+                          {0, 769.734375f, 1150, 0},
+                          {0, 769.734375f, 1216.84375f, 0}})};
     TGF_Contour_Bounds(in.tree);
-    ASSERT_NEAR(std::fabs(contourArea(in.tree)), 49235.1, 1);
-    Outline out;
-    TGF_Offset_Tree(in.tree, out.tree, -20, nullptr);
-    const auto all = treeContours(out.tree);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_NEAR(std::fabs(contourArea(all[0])), 28706.4, 500);
+    ASSERT_NEAR(std::fabs(contourArea(in.tree)), 23644.0, 1);
+    for (const auto &[x, area] : {std::pair{20.0f, 37413.85}, std::pair{-20.0f, 12925.10}}) {
+        SCOPED_TRACE(x);
+        Outline out;
+        TGF_Offset_Tree(in.tree, out.tree, x, nullptr);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(std::fabs(contourArea(all[0])), area, 1);
+    }
 }
 
 TEST(ContourOffset, JointRepairs)
