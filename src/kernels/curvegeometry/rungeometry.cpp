@@ -15,14 +15,22 @@ namespace {
 
 enum { kCorner = 13, kCurve = 14 };
 
-// The biarc of one chord, as both kernels read it from the run arrays.
+// The most chords of one sampled side and the most samples inside it, as
+// edgeresample_one takes them.
+const int kSideChords = 100;
+const int kSideSamples = 9;
+
+// The biarc of one chord, as both kernels read it from the run arrays;
+// ChordArc{} is a chord without one. No member initialisers: a side's row
+// of arcs is written before it is read, and clearing the row took a fifth
+// of the side's sampling.
 struct ChordArc {
-    int sense = 0;
-    float ax = 0, ay = 0; // start tangent
-    float ex = 0, ey = 0; // end tangent
-    float s1 = 0, s2 = 0, c1 = 0, c2 = 0;
-    float rp = 0, rq = 0; // unsigned radii at the start and at the end
-    float alpha = 0, beta = 0;
+    int sense;
+    float ax, ay; // start tangent
+    float ex, ey; // end tangent
+    float s1, s2, c1, c2;
+    float rp, rq; // unsigned radii at the start and at the end
+    float alpha, beta;
 };
 
 float folded(float a)
@@ -34,7 +42,7 @@ float folded(float a)
 ChordArc chordArc(int i, const int16_t *types, const float *tx, const float *ty,
                   const float *work, const float *cdx, const float *cdy, const float *clen)
 {
-    ChordArc arc;
+    ChordArc arc{};
     arc.ax = tx[i - 1];
     arc.ay = ty[i - 1];
     if (types[i] == kCorner) {
@@ -172,24 +180,17 @@ int segdirectionsWith(RunArcMemo *m, const int *i, const int16_t *types, const f
     return 0;
 }
 
-int arcpointsWith(RunArcMemo *m, const int *i, const int *a, const int *b, const float *f, const int16_t *types,
-                  const float *x, const float *y, const float *tx, const float *ty, const float *work,
-                  const float *cdx, const float *cdy, const float *clen, float *px, float *py, float *outty,
-                  float *outtx)
+// The point at fraction frac (at least 0) of chord k on arc, the chord's
+// biarc or, for a chord taken as straight, an arc of sense 0.
+inline void pointOnChord(RunArcMemo *m, int k, const ChordArc &arc, float frac, const float *x, const float *y,
+                         const float *cdx, const float *cdy, float *px, float *py, float *outty, float *outtx)
 {
-    const int k = *i;
-    const float frac = *f < 0 ? 0 : *f;
-    const bool straight = (*a < k && !isCurve(types, k) && !isCurve(types, k + 1))
-        || (*a == k && !isCurve(types, *b) && !isCurve(types, k + 1));
-    ChordArc arc;
-    if (!straight)
-        arc = arcOf(m, k, types, tx, ty, work, cdx, cdy, clen);
     if (arc.sense == 0) {
         *px = x[k - 1] + frac * (x[k] - x[k - 1]);
         *py = y[k - 1] + frac * (y[k] - y[k - 1]);
         *outtx = cdx[k - 1];
         *outty = cdy[k - 1];
-        return 0;
+        return;
     }
     const float lp = arc.alpha * arc.rp, lq = arc.beta * arc.rq;
     const float total = lp + lq;
@@ -213,6 +214,25 @@ int arcpointsWith(RunArcMemo *m, const int *i, const int *a, const int *b, const
     *py = centreY - radius * std::cos(theta);
     *outtx = std::cos(theta);
     *outty = std::sin(theta);
+}
+
+bool isStraight(const int16_t *types, int k, int a, int b)
+{
+    return (a < k && !isCurve(types, k) && !isCurve(types, k + 1))
+        || (a == k && !isCurve(types, b) && !isCurve(types, k + 1));
+}
+
+int arcpointsWith(RunArcMemo *m, const int *i, const int *a, const int *b, const float *f, const int16_t *types,
+                  const float *x, const float *y, const float *tx, const float *ty, const float *work,
+                  const float *cdx, const float *cdy, const float *clen, float *px, float *py, float *outty,
+                  float *outtx)
+{
+    const int k = *i;
+    const float frac = *f < 0 ? 0 : *f;
+    ChordArc arc{};
+    if (!isStraight(types, k, *a, *b))
+        arc = arcOf(m, k, types, tx, ty, work, cdx, cdy, clen);
+    pointOnChord(m, k, arc, frac, x, y, cdx, cdy, px, py, outty, outtx);
     return 0;
 }
 
@@ -418,5 +438,72 @@ int polymoments(const int *n, float *x, float *y, float *area, float *cx, float 
     *angle = float(twice / 2);
     *i1 = float(mean + r);
     *i2 = float(mean - r);
+    return 0;
+}
+
+int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1, const int *i2, const int *nsub,
+                     const int16_t *types, const float *x, const float *y, const float *tx, const float *ty,
+                     const float *work, const float *cdx, const float *cdy, const float *clen, float *length,
+                     float *xo, float *yo, int *flag)
+{
+    const int from = *i1, to = *i2, n = *nsub;
+    const int chords = to > from ? to - from : from - to;
+    const int low = from < to ? from : to;
+    *length = 0;
+    if (chords > kSideChords || n < 0 || n > kSideSamples) {
+        *flag = 1;
+        return 0;
+    }
+    *flag = 0;
+    // Each chord's biarc is looked up once: its length (segdirections') and
+    // then every sample on it.
+    ChordArc arcs[kSideChords];
+    float len[kSideChords];
+    float total = 0;
+    for (int j = 0; j < chords; ++j) {
+        const int k = low + j;
+        arcs[j] = arcOf(memo, k, types, tx, ty, work, cdx, cdy, clen);
+        len[j] = arcs[j].sense == 0 ? clen[k - 1] : arcs[j].beta * arcs[j].rq + arcs[j].alpha * arcs[j].rp;
+        total += len[j];
+    }
+    *length = total;
+    // From here on edgeresample_one's walk over those lengths.
+    xo[0] = x[from - 1];
+    yo[0] = y[from - 1];
+    xo[n + 1] = x[to - 1];
+    yo[n + 1] = y[to - 1];
+    if (chords == 0) {
+        for (int k = 1; k <= n; ++k) {
+            xo[k] = xo[0];
+            yo[k] = yo[0];
+        }
+        return 0;
+    }
+    const bool even = !(total > 0) || !std::isfinite(total);
+    float fractions[kSideChords];
+    float sum = 0;
+    for (int j = 0; j < chords; ++j) {
+        sum += even ? 1 : len[j];
+        fractions[j] = even ? float(j + 1) / float(chords) : sum / total;
+    }
+    fractions[chords - 1] = 1;
+    const float step = 1.0f / float(n + 1);
+    const ChordArc straight{};
+    float f = 0;
+    int j = 0;
+    for (int k = 1; k <= n; ++k) {
+        f += step;
+        // The fractions rise and so does f: the chord of the last sample is
+        // where the search starts.
+        while (j < chords - 1 && !(fractions[j] >= f))
+            ++j;
+        const float share = even ? 1.0f / float(chords) : len[j] / total;
+        const float t = 1 - (fractions[j] - f) / share;
+        const int chord = low + j;
+        const int slot = from < to ? k : n + 1 - k;
+        float ptx, pty;
+        pointOnChord(memo, chord, isStraight(types, chord, *a, *b) ? straight : arcs[j], t < 0 ? 0 : t, x, y, cdx,
+                     cdy, &xo[slot], &yo[slot], &pty, &ptx);
+    }
     return 0;
 }

@@ -42,6 +42,16 @@ int arcpoints_kept(RunArcMemo *memo, const int *i, const int *a, const int *b, c
                    const int16_t *types, const float *x, const float *y, const float *tx, const float *ty,
                    const float *work, const float *cdx, const float *cdy, const float *clen, float *px,
                    float *py, float *outty, float *outtx);
+// One side of points i1 to i2 (either way round) in one walk over its
+// chords: its length, the sum of segdirections' lengths from the smaller
+// index on, and nsub + 2 samples into xo, yo, from i1 to i2, bit for bit
+// those that edgeresample_one takes from those lengths with curve decisions
+// a and b. flag 1, length 0 and nothing else written, for more than 100
+// chords or nsub outside 0..9. memo may be null.
+int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1, const int *i2, const int *nsub,
+                     const int16_t *types, const float *x, const float *y, const float *tx, const float *ty,
+                     const float *work, const float *cdx, const float *cdy, const float *clen, float *length,
+                     float *xo, float *yo, int *flag);
 
 // Copies n entries of all nine run arrays from index from to index to, last
 // first when moving up, so that overlapping moves keep every entry.

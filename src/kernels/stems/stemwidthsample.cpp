@@ -17,25 +17,6 @@ namespace {
 const int kMaxSegments = 100;
 const int kSamples = 11;
 
-// The lengths along the curve of the segments from the smaller to the
-// larger end; false for more than 100 segments.
-bool sideLengths(StemOneBased *c, int from, int to, float *lens, float *sum)
-{
-    const int lo = from < to ? from : to, hi = from < to ? to : from;
-    *sum = 0;
-    if (hi - lo > kMaxSegments)
-        return false;
-    for (int k = lo; k < hi; ++k) {
-        float angle = 0, turn = 0, length = 0, radius = 0;
-        int sense = 0;
-        segdirections_kept(c->chordArcs, &k, c->types, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &angle,
-                           &turn, &length, &radius, &sense);
-        lens[k - lo] = length;
-        *sum += length;
-    }
-    return true;
-}
-
 // One side's samples from its first end to its second, with its length
 // along the curve; ok false for a side the sampler rejects.
 struct SideSamples {
@@ -59,14 +40,13 @@ void spanOf(StemOneBased *c, int p, int *first, int *last)
 SideSamples sampleSide(StemOneBased *c, int from, int to)
 {
     SideSamples s{};
-    float lens[kMaxSegments];
-    if (!sideLengths(c, from, to, lens, &s.sum))
+    if (std::abs(to - from) > kMaxSegments)
         return s;
     int first = 0, last = 0, flag = 0;
     spanOf(c, from, &first, &last);
     const int inner = kSamples - 2;
-    edgeresample_one(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &first, &last,
-                     &from, &to, lens, s.x, s.y, &inner, &flag, c->chordArcs);
+    edgesamples_kept(c->chordArcs, &first, &last, &from, &to, &inner, c->types, c->x, c->y, c->s[0], c->s[1],
+                     c->s[2], c->s[3], c->s[4], c->s[5], &s.sum, s.x, s.y, &flag);
     s.ok = !flag;
     return s;
 }

@@ -1,4 +1,5 @@
 #include "rungeometry.h"
+#include "edgegeometry.h"
 #include "runarrays.h"
 
 #include <gtest/gtest.h>
@@ -604,5 +605,85 @@ TEST(RunGeometry, MemoTakenAgainForgetsItsLastRun)
         ASSERT_NE(again, nullptr);
         check(again, second, points - 1);
         runarcmemo_free(again);
+    }
+}
+
+// One walk over a side gives the length that segdirections' chord lengths
+// add up to and the samples edgeresample_one takes from them, bit for bit,
+// with or without a memo and from a memo that already holds the chords:
+// both ways round, curve decisions by the point indices, a corner, a
+// straight chord, a side of no chord, the limits of 100 chords and of 9
+// samples.
+TEST(RunGeometry, SideSamplesInOneWalkAreThoseOfTheLengthsAndResampling)
+{
+    RunArrays run(8);
+    run.point(1, 12, 0, 0, deg(80))
+        .point(2, 14, 60, 90, deg(10))
+        .point(3, 14, 150, 70, deg(-60))
+        .point(4, 13, 170, -10, deg(-90))
+        .point(5, 13, 90, -60, deg(170))
+        .point(6, 14, 20, -40, deg(120))
+        .point(7, 14, 10, -20, deg(110))
+        .point(8, 13, 0, 0, deg(80))
+        .chords(8);
+    run.work[2] = std::cos(deg(-100));
+    run.work[3] = std::sin(deg(-100));
+    // 102 curve points on a circle: 101 chords.
+    RunArrays circle(102);
+    for (int k = 1; k <= 102; ++k) {
+        const float a = deg(3.0f * float(k));
+        circle.point(k, k == 1 ? 12 : 14, 500 * std::cos(a), 500 * std::sin(a), a + kPi / 2);
+    }
+    circle.chords(102);
+    struct Case {
+        const RunArrays *run;
+        int i1, i2, a, b, nsub, flag;
+    };
+    const Case cases[] = {
+        {&run, 1, 8, 1, 8, 9, 0},    {&run, 8, 1, 1, 8, 9, 0},   {&run, 2, 5, 3, 5, 9, 0},
+        {&run, 5, 2, 4, 2, 9, 0},    {&run, 6, 1, 2, 7, 4, 0},   {&run, 3, 3, 1, 8, 9, 0},
+        {&run, 1, 8, 0, 0, 0, 0},    {&run, 4, 6, 4, 4, 9, 0},   {&run, 1, 8, 1, 8, 10, 1},
+        {&run, 1, 8, 1, 8, -1, 1},   {&circle, 1, 101, 1, 102, 9, 0}, {&circle, 101, 1, 1, 102, 9, 0},
+        {&circle, 1, 102, 1, 102, 9, 1}, {&circle, 102, 1, 1, 102, 9, 1},
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case &c : cases) {
+        const RunArrays &r = *c.run;
+        const int n = int(r.x.size());
+        const int lo = std::min(c.i1, c.i2), hi = std::max(c.i1, c.i2);
+        std::vector<float> lens;
+        float length = 0;
+        for (int i = lo; i < hi; ++i) {
+            const float l = directionsOf(r, i).length;
+            lens.push_back(l);
+            length += l;
+        }
+        lens.push_back(0);
+        float xs[11] = {}, ys[11] = {};
+        int flag = 7;
+        edgeresample_one(r.types.data(), r.x.data(), r.y.data(), r.tx.data(), r.ty.data(), r.work.data(),
+                         r.cdx.data(), r.cdy.data(), r.clen.data(), &c.a, &c.b, &c.i1, &c.i2, lens.data(), xs, ys,
+                         &c.nsub, &flag);
+        ASSERT_EQ(flag, c.flag) << c.i1 << " " << c.i2;
+        RunArcMemo *memo = runarcmemo_new(n);
+        ASSERT_NE(memo, nullptr);
+        for (RunArcMemo *m : {memo, memo, static_cast<RunArcMemo *>(nullptr)}) {
+            float kx[11] = {}, ky[11] = {}, kept = 99;
+            int keptFlag = 7;
+            edgesamples_kept(m, &c.a, &c.b, &c.i1, &c.i2, &c.nsub, r.types.data(), r.x.data(), r.y.data(),
+                             r.tx.data(), r.ty.data(), r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data(),
+                             &kept, kx, ky, &keptFlag);
+            EXPECT_EQ(keptFlag, c.flag) << c.i1 << " " << c.i2;
+            if (c.flag) {
+                EXPECT_EQ(kept, 0);
+                continue;
+            }
+            EXPECT_TRUE(same(kept, length)) << c.i1 << " " << c.i2 << ": " << kept << " " << length;
+            for (int k = 0; k < c.nsub + 2; ++k)
+                EXPECT_TRUE(same(kx[k], xs[k]) && same(ky[k], ys[k]))
+                    << c.i1 << " " << c.i2 << " sample " << k << ": " << kx[k] << "," << ky[k] << " against "
+                    << xs[k] << "," << ys[k];
+        }
+        runarcmemo_free(memo);
     }
 }
