@@ -180,11 +180,39 @@ int segdirectionsWith(RunArcMemo *m, const int *i, const int16_t *types, const f
     return 0;
 }
 
-// The point at fraction frac (at least 0) of chord k on arc, the chord's
-// biarc or, for a chord taken as straight, an arc of sense 0.
-inline void pointOnChord(RunArcMemo *m, int k, const ChordArc &arc, float frac, const float *x, const float *y,
+// What the points of one chord share: its arc (the chord's biarc or, for a
+// chord taken as straight, one of sense 0), the biarc's arc lengths and
+// signed radii, and the arc tangents of its direction and start tangent
+// once a point needs them.
+struct ChordPoints {
+    int k;
+    const ChordArc *arc;
+    float lp, lq, total, s, rp, rq;
+    float chordAngle, startAngle;
+    bool haveChord, haveStart;
+};
+
+inline void chordPoints(ChordPoints *c, int k, const ChordArc *arc)
+{
+    c->k = k;
+    c->arc = arc;
+    c->haveChord = c->haveStart = false;
+    c->chordAngle = c->startAngle = 0;
+    // Worked out for a chord of sense 0 too, where nothing reads them.
+    c->lp = arc->alpha * arc->rp;
+    c->lq = arc->beta * arc->rq;
+    c->total = c->lp + c->lq;
+    c->s = float(arc->sense);
+    c->rp = c->s * arc->rp;
+    c->rq = c->s * arc->rq;
+}
+
+// The point at fraction frac (at least 0) of the chord and its unit tangent.
+inline void pointOnChord(RunArcMemo *m, ChordPoints *c, float frac, const float *x, const float *y,
                          const float *cdx, const float *cdy, float *px, float *py, float *outty, float *outtx)
 {
+    const ChordArc &arc = *c->arc;
+    const int k = c->k;
     if (arc.sense == 0) {
         *px = x[k - 1] + frac * (x[k] - x[k - 1]);
         *py = y[k - 1] + frac * (y[k] - y[k - 1]);
@@ -192,20 +220,25 @@ inline void pointOnChord(RunArcMemo *m, int k, const ChordArc &arc, float frac, 
         *outty = cdy[k - 1];
         return;
     }
-    const float lp = arc.alpha * arc.rp, lq = arc.beta * arc.rq;
-    const float total = lp + lq;
-    const float s = float(arc.sense);
-    const float rp = s * arc.rp, rq = s * arc.rq;
+    const float s = c->s, rp = c->rp, rq = c->rq;
     float centreX, centreY, radius, theta;
-    if (lp < total * frac) {
-        const float phi = arc.beta * (total * frac - lp) / lq;
-        theta = folded(chordAngleOf(m, k, cdx, cdy) + s * phi);
+    if (c->lp < c->total * frac) {
+        const float phi = arc.beta * (c->total * frac - c->lp) / c->lq;
+        if (!c->haveChord) {
+            c->chordAngle = chordAngleOf(m, k, cdx, cdy);
+            c->haveChord = true;
+        }
+        theta = folded(c->chordAngle + s * phi);
         centreX = x[k] - rq * arc.ey;
         centreY = y[k] + rq * arc.ex;
         radius = rq;
     } else {
-        const float phi = arc.alpha * total * frac / lp;
-        theta = folded(startAngleOf(m, k, arc) + s * phi);
+        const float phi = arc.alpha * c->total * frac / c->lp;
+        if (!c->haveStart) {
+            c->startAngle = startAngleOf(m, k, arc);
+            c->haveStart = true;
+        }
+        theta = folded(c->startAngle + s * phi);
         centreX = x[k - 1] - rp * arc.ay;
         centreY = y[k - 1] + rp * arc.ax;
         radius = rp;
@@ -232,7 +265,9 @@ int arcpointsWith(RunArcMemo *m, const int *i, const int *a, const int *b, const
     ChordArc arc{};
     if (!isStraight(types, k, *a, *b))
         arc = arcOf(m, k, types, tx, ty, work, cdx, cdy, clen);
-    pointOnChord(m, k, arc, frac, x, y, cdx, cdy, px, py, outty, outtx);
+    ChordPoints on;
+    chordPoints(&on, k, &arc);
+    pointOnChord(m, &on, frac, x, y, cdx, cdy, px, py, outty, outtx);
     return 0;
 }
 
@@ -489,21 +524,28 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
     fractions[chords - 1] = 1;
     const float step = 1.0f / float(n + 1);
     const ChordArc straight{};
+    // What the chord of the samples being taken shares, from the first chord on.
+    ChordPoints on;
+    chordPoints(&on, low, isStraight(types, low, *a, *b) ? &straight : &arcs[0]);
+    int onChord = 0;
     float f = 0;
     int j = 0;
     for (int k = 1; k <= n; ++k) {
         f += step;
-        // The fractions rise and so does f: the chord of the last sample is
-        // where the search starts.
+        // Every fraction passed for the last sample lies below its f, and so
+        // below this one: the search goes on from the last sample's chord.
         while (j < chords - 1 && !(fractions[j] >= f))
             ++j;
         const float share = even ? 1.0f / float(chords) : len[j] / total;
         const float t = 1 - (fractions[j] - f) / share;
-        const int chord = low + j;
         const int slot = from < to ? k : n + 1 - k;
+        if (j != onChord) {
+            const int chord = low + j;
+            chordPoints(&on, chord, isStraight(types, chord, *a, *b) ? &straight : &arcs[j]);
+            onChord = j;
+        }
         float ptx, pty;
-        pointOnChord(memo, chord, isStraight(types, chord, *a, *b) ? straight : arcs[j], t < 0 ? 0 : t, x, y, cdx,
-                     cdy, &xo[slot], &yo[slot], &pty, &ptx);
+        pointOnChord(memo, &on, t < 0 ? 0 : t, x, y, cdx, cdy, &xo[slot], &yo[slot], &pty, &ptx);
     }
     return 0;
 }
