@@ -21,9 +21,9 @@ const int kSideChords = 100;
 const int kSideSamples = 9;
 
 // The biarc of one chord, as both kernels read it from the run arrays;
-// ChordArc{} is a chord without one. No member initialisers: a side's row
-// of arcs is written before it is read, and clearing the row took a fifth
-// of the side's sampling.
+// ChordArc{} is a chord without one. No member initialisers: the row of
+// arcs a side keeps for chords beyond the memo is written before it is
+// read, and clearing such a row took a fifth of the side's sampling.
 struct ChordArc {
     int sense;
     float ax, ay; // start tangent
@@ -94,6 +94,21 @@ enum { kHaveArc = 1, kHaveStart = 2, kHaveChord = 4 };
 bool memoHolds(const RunArcMemo *m, int k)
 {
     return m && k >= 1 && k <= m->n;
+}
+
+// The biarc of chord k where the memo keeps it, else worked out into own.
+const ChordArc *arcAt(RunArcMemo *m, int k, const int16_t *types, const float *tx, const float *ty, const float *work,
+                      const float *cdx, const float *cdy, const float *clen, ChordArc *own)
+{
+    if (!memoHolds(m, k)) {
+        *own = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+        return own;
+    }
+    if (!(m->state[k - 1] & kHaveArc)) {
+        m->arcs[k - 1] = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+        m->state[k - 1] |= kHaveArc;
+    }
+    return &m->arcs[k - 1];
 }
 
 ChordArc arcOf(RunArcMemo *m, int k, const int16_t *types, const float *tx, const float *ty, const float *work,
@@ -492,13 +507,14 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
     *flag = 0;
     // Each chord's biarc is looked up once: its length (segdirections') and
     // then every sample on it.
-    ChordArc arcs[kSideChords];
+    const ChordArc *arcs[kSideChords];
+    ChordArc own[kSideChords]; // for chords the memo does not keep
     float len[kSideChords];
     float total = 0;
     for (int j = 0; j < chords; ++j) {
         const int k = low + j;
-        arcs[j] = arcOf(memo, k, types, tx, ty, work, cdx, cdy, clen);
-        len[j] = arcs[j].sense == 0 ? clen[k - 1] : arcs[j].beta * arcs[j].rq + arcs[j].alpha * arcs[j].rp;
+        const ChordArc *arc = arcs[j] = arcAt(memo, k, types, tx, ty, work, cdx, cdy, clen, &own[j]);
+        len[j] = arc->sense == 0 ? clen[k - 1] : arc->beta * arc->rq + arc->alpha * arc->rp;
         total += len[j];
     }
     *length = total;
@@ -526,7 +542,7 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
     const ChordArc straight{};
     // What the chord of the samples being taken shares, from the first chord on.
     ChordPoints on;
-    chordPoints(&on, low, isStraight(types, low, *a, *b) ? &straight : &arcs[0]);
+    chordPoints(&on, low, isStraight(types, low, *a, *b) ? &straight : arcs[0]);
     int onChord = 0;
     float f = 0;
     int j = 0;
@@ -541,7 +557,7 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
         const int slot = from < to ? k : n + 1 - k;
         if (j != onChord) {
             const int chord = low + j;
-            chordPoints(&on, chord, isStraight(types, chord, *a, *b) ? &straight : &arcs[j]);
+            chordPoints(&on, chord, isStraight(types, chord, *a, *b) ? &straight : arcs[j]);
             onChord = j;
         }
         float ptx, pty;
