@@ -44,12 +44,24 @@ double gRx[kClosedCapacity], gRy[kClosedCapacity], gZ[kClosedCapacity];
 // (read through at(p) as a point index), turning and straightening the
 // working tangents. A corner at the chord's end brings its stored arrival
 // tangent when stored is given.
+// Chords of at least 1 unit whose direction is in known (stemedgedir's,
+// at the chord's first point, with its length) are taken from there: the
+// same differences, root and quotients, negated for a pass over the run
+// reversed, where the chord runs the other way.
 template <typename At>
 void smoothPass(const StemPointPart *table, int first, int last, At at, double *tx, double *ty,
-                const double *stored)
+                const double *stored, const double *knownX, const double *knownY, const double *knownLen)
 {
     auto chordOf = [&](int p, double &cx, double &cy) {
         const int a = at(p) - 1, b = at(p + 1) - 1;
+        if (knownLen) {
+            const int from = a < b ? a : b;
+            if (knownLen[from] >= 1) {
+                cx = a < b ? knownX[from] : -knownX[from];
+                cy = a < b ? knownY[from] : -knownY[from];
+                return;
+            }
+        }
         cx = table->x[b] - table->x[a];
         cy = table->y[b] - table->y[a];
         const double len = std::sqrt(cx * cx + cy * cy);
@@ -230,19 +242,22 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
 }
 
 int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
-                    double *stored, double *outx, double *outy)
+                    double *stored, double *outx, double *outy, const double *cdx, const double *cdy,
+                    const double *clen)
 {
+    if (!cdx || !cdy)
+        clen = nullptr;
     const int F = range[0], E = range[1], C = F + E;
     if (E <= F)
         return 0;
     // The forward pass stays in tx, ty; the backward one runs on the run
     // reversed and turned round in outx, outy, and the two meet in tx, ty.
-    smoothPass(table, F, E, [](int p) { return p; }, tx, ty, stored);
+    smoothPass(table, F, E, [](int p) { return p; }, tx, ty, stored, cdx, cdy, clen);
     for (int p = F; p <= E; ++p) {
         outx[p - 1] = -tx[C - p - 1];
         outy[p - 1] = -ty[C - p - 1];
     }
-    smoothPass(table, F, E, [C](int p) { return C - p; }, outx, outy, nullptr);
+    smoothPass(table, F, E, [C](int p) { return C - p; }, outx, outy, nullptr, cdx, cdy, clen);
     for (int p = F; p <= E; ++p) {
         double vx = tx[p - 1] - outx[C - p - 1], vy = ty[p - 1] - outy[C - p - 1];
         if (!normalise(vx, vy)) {

@@ -41,9 +41,12 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
 // neighbours without reason; the result goes to outx, outy and back into
 // tx, ty. stored holds the arrival tangent of a corner at i in entries
 // i - 2, i - 1; a run that does not end at a curve point stores its last
-// tangent there again.
+// tangent there again. cdx, cdy, clen (may be null) are the chords' unit
+// directions and lengths as stemedgedir leaves them for the run, none of
+// them where outx, outy lie: a chord of at least 1 unit is taken from them.
 int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
-                    double *stored, double *outx, double *outy);
+                    double *stored, double *outx, double *outy, const double *cdx = nullptr,
+                    const double *cdy = nullptr, const double *clen = nullptr);
 
 // The turning sense of unit chord c from tangent a to tangent b: 2021
 // clockwise, 2022 counterclockwise, 1007 when it carries no simple arc.

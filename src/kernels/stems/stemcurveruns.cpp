@@ -158,7 +158,7 @@ void curvetangents(StemPointTable *t, int s, int e, int first, int last, StemScr
     // leaves its last tangent where the chords end, as it did in dx, dy.
     double *work = periodic ? nullptr : smoothingBuffer(t->points.count);
     if (work) {
-        tangentsmooth_d(&t->points, range, tx, ty, cf, work, work + t->points.count);
+        tangentsmooth_d(&t->points, range, tx, ty, cf, work, work + t->points.count, dx, dy, len);
         if (!isTangent(t, e)) {
             dx[e] = tx[e];
             dy[e] = ty[e];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -275,6 +276,61 @@ TEST(EdgeGeometry, SmoothingAgreesWithTheSinglePrecisionSmoothing)
         }
         EXPECT_NEAR(stored[size_t(n - 3)], run.work[size_t(n - 3)], 1e-4) << n;
         EXPECT_NEAR(stored[size_t(n - 2)], run.work[size_t(n - 2)], 1e-4) << n;
+    }
+}
+
+// Given the chords stemedgedir leaves for the run, the smoothing takes
+// those of at least a unit from them (negated for its backward pass) and
+// works out the others: tangents, output and stored tangent are bit for bit
+// those worked out from the points alone, on runs with chords shorter than
+// a unit and of no length, a corner's stored arrival tangent at the end.
+TEST(EdgeGeometry, SmoothingFromTheRunsChordsIsTheSmoothingFromItsPoints)
+{
+    struct Case {
+        std::vector<int> types;
+        std::vector<double> x, y, angles; // tangent angles in degrees
+    } cases[] = {
+        {{12, 14, 14, 14, 13}, {0, 100, 200, 300, 400}, {0, 60, 80, 60, 0}, {40, 20, -10, -5, -40}},
+        {{13, 14, 14, 14, 14, 13},
+         {0, 50, 50.4, 120, 200, 260},
+         {0, 80, 80.3, 100, 90, 40},
+         {80, 35, 30, 5, -25, -70}},
+        {{12, 14, 14, 14, 14, 13},
+         {0, 100, 100, 200, 300, 400},
+         {0, 50, 50, 50, 0, -40},
+         {30, 15, 15, -10, -30, 0}},
+        {{15, 14, 14, 15}, {0, 0.3, 200, 300}, {0, 0.2, 0, -10}, {0, 3, -8, 5}},
+        {{12, 14, 14, 14, 14, 14, 14, 13},
+         {0, 30, 80, 150, 151, 230, 300, 330},
+         {0, 70, 110, 120, 119.5, 90, 20, -60},
+         {70, 50, 10, -5, 0, -30, -80, -100}},
+    };
+    auto same = [](const std::vector<double> &a, const std::vector<double> &b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    for (const Case &c : cases) {
+        const int n = int(c.types.size());
+        StemPointFixture table = stemTable(c.types, c.x, c.y);
+        std::vector<double> tx, ty;
+        for (double a : c.angles) {
+            tx.push_back(std::cos(a * kPi / 180));
+            ty.push_back(std::sin(a * kPi / 180));
+        }
+        std::vector<double> stored(size_t(n + 1), 0);
+        stored[size_t(n - 3)] = std::cos(-1.2);
+        stored[size_t(n - 2)] = std::sin(-1.2);
+        const int range[2] = {1, n};
+        std::vector<double> dx(size_t(n + 1), 0), dy(size_t(n + 1), 0), len(size_t(n + 1), 0);
+        stemedgedir(table.data(), range, range, dx.data(), dy.data(), len.data());
+        std::vector<double> tx1 = tx, ty1 = ty, stored1 = stored, ox1(size_t(n), 7), oy1(size_t(n), 7);
+        std::vector<double> tx2 = tx, ty2 = ty, stored2 = stored, ox2(size_t(n), 7), oy2(size_t(n), 7);
+        tangentsmooth_d(table.data(), range, tx1.data(), ty1.data(), stored1.data(), ox1.data(), oy1.data());
+        tangentsmooth_d(table.data(), range, tx2.data(), ty2.data(), stored2.data(), ox2.data(), oy2.data(),
+                        dx.data(), dy.data(), len.data());
+        EXPECT_FALSE(same(tx1, tx)) << n << ": the smoothing turns some tangent";
+        EXPECT_TRUE(same(tx1, tx2) && same(ty1, ty2)) << n;
+        EXPECT_TRUE(same(ox1, ox2) && same(oy1, oy2)) << n;
+        EXPECT_TRUE(same(stored1, stored2)) << n;
     }
 }
 
