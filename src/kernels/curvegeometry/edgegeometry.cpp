@@ -40,14 +40,46 @@ bool normalise(double &x, double &y)
 double gLower[kClosedCapacity], gDiag[kClosedCapacity], gUpper[kClosedCapacity];
 double gRx[kClosedCapacity], gRy[kClosedCapacity], gZ[kClosedCapacity];
 
+// turndir_d's turn, inline in the smoothing passes, which call it for
+// every chord that keeps its sense.
+inline int turnTowards(int16_t s, double m, double o, double a, double b, double *ux, double *uy)
+{
+    const double f = 0.7 * s;
+    const double p = f * (m - o), q = f * (a - b);
+    double w = 0.7 * (p + q);
+    const double v = f * w;
+    if (v < 0) {
+        if (v > -0.01)
+            return STEM_NOT_TURNED;
+        if (v < f * p)
+            w = p;
+    } else if (v >= 0) {
+        if (v < 0.01)
+            return STEM_NOT_TURNED;
+        if (f * q < v)
+            w = q;
+    } else {
+        return STEM_NOT_TURNED;
+    }
+    // A sine beyond one would turn the vector into no numbers.
+    if (w > 1)
+        w = 1;
+    else if (w < -1)
+        w = -1;
+    const double k = std::sqrt(1 - w * w);
+    const double nx = k * *ux - w * *uy, ny = k * *uy + w * *ux;
+    *ux = nx;
+    *uy = ny;
+    return STEM_TURNED;
+}
+
 // One smoothing pass over the chords p -> p + 1 of entries first..last
 // (read through at(p) as a point index), turning and straightening the
 // working tangents. A corner at the chord's end brings its stored arrival
-// tangent when stored is given.
-// Chords of at least 1 unit whose direction is in known (stemedgedir's,
-// at the chord's first point, with its length) are taken from there: the
-// same differences, root and quotients, negated for a pass over the run
-// reversed, where the chord runs the other way.
+// tangent when stored is given. Chords of at least 1 unit whose direction
+// is in known (stemedgedir's, at the chord's first point, with its length)
+// are taken from there: the same differences, root and quotients, negated
+// for a pass over the run reversed, where the chord runs the other way.
 template <typename At>
 void smoothPass(const StemPointPart *table, int first, int last, At at, double *tx, double *ty,
                 const double *stored, const double *knownX, const double *knownY, const double *knownLen)
@@ -97,7 +129,7 @@ void smoothPass(const StemPointPart *table, int first, int last, At at, double *
             ty[p - 1] = ty[p] = cy;
         } else if (e != STEM_NO_ARC && e == d) {
             const int16_t sense = e == STEM_CLOCKWISE ? -1 : 1;
-            if (turndir_d(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED)
+            if (turnTowards(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED)
                 d = sidetest_d(cx, cy, tx[p - 1], ty[p - 1], bx, by, &a, &b, &c1, &c2);
         }
         e = d;
@@ -294,33 +326,7 @@ int sidetest_d(double cx, double cy, double ax, double ay, double bx, double by,
 
 int turndir_d(int16_t s, double m, double o, double a, double b, double *ux, double *uy)
 {
-    const double f = 0.7 * s;
-    const double p = f * (m - o), q = f * (a - b);
-    double w = 0.7 * (p + q);
-    const double v = f * w;
-    if (v < 0) {
-        if (v > -0.01)
-            return STEM_NOT_TURNED;
-        if (v < f * p)
-            w = p;
-    } else if (v >= 0) {
-        if (v < 0.01)
-            return STEM_NOT_TURNED;
-        if (f * q < v)
-            w = q;
-    } else {
-        return STEM_NOT_TURNED;
-    }
-    // A sine beyond one would turn the vector into no numbers.
-    if (w > 1)
-        w = 1;
-    else if (w < -1)
-        w = -1;
-    const double k = std::sqrt(1 - w * w);
-    const double nx = k * *ux - w * *uy, ny = k * *uy + w * *ux;
-    *ux = nx;
-    *uy = ny;
-    return STEM_TURNED;
+    return turnTowards(s, m, o, a, b, ux, uy);
 }
 
 int contourspan(const int16_t *types, const int *n, const int *i, int *first, int *last,
