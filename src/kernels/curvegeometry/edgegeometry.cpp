@@ -204,9 +204,20 @@ int stemedgedir(const StemPointPart *table, const int *range, const int *crange,
     int start = first;
     if ((flagsOf(table, first) & kStemTangentPoint) && first > cfirst)
         --start;
+    // dlinefit's unit vector and length, inline: the runs' solves take it
+    // for every chord.
     auto chord = [&](int i, int j) {
-        dlinefit(&table->x[i - 1], &table->y[i - 1], &table->x[j - 1], &table->y[j - 1], &len[i - 1],
-                 &dx[i - 1], &dy[i - 1]);
+        const double cx = table->x[j - 1] - table->x[i - 1], cy = table->y[j - 1] - table->y[i - 1];
+        const double d = std::sqrt(cx * cx + cy * cy);
+        if (!(d >= 1.0)) {
+            len[i - 1] = 0;
+            dx[i - 1] = 1;
+            dy[i - 1] = 0;
+        } else {
+            len[i - 1] = d;
+            dx[i - 1] = cx / d;
+            dy[i - 1] = cy / d;
+        }
     };
     for (int i = start; i < last; ++i)
         chord(i, i + 1);
