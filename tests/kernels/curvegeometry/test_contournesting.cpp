@@ -53,6 +53,42 @@ Table tableOf(const CurveRun &r, int capacity = 200, int *status = nullptr)
     return t;
 }
 
+// A NaN at a random point but a contour's first, which seeds its box;
+// firsts holds the one-based first points.
+int putNan(CurveRun &r, const std::vector<int> &firsts, std::mt19937 &rng, std::uniform_int_distribution<int> &pick)
+{
+    int p = 0;
+    do
+        p = std::uniform_int_distribution<int>(1, r.count() - 1)(rng);
+    while (std::find(firsts.begin(), firsts.end(), p + 1) != firsts.end());
+    (pick(rng) < 5 ? r.x : r.y)[size_t(p)] = std::nanf("");
+    return 1;
+}
+
+// The box entries nestcount reads, from the contours' first points (firsts
+// ends with one past the last point).
+std::vector<int16_t> boxEntries(const CurveRun &r, const std::vector<int> &firsts)
+{
+    const int contours = int(firsts.size()) - 1;
+    std::vector<int16_t> boxes(size_t(2 + 6 * contours), 0);
+    for (int c = 1; c <= contours; ++c) {
+        const int f = firsts[size_t(c - 1)], l = firsts[size_t(c)] - 1;
+        float b[4] = {r.x[size_t(f - 1)], r.x[size_t(f - 1)], r.y[size_t(f - 1)], r.y[size_t(f - 1)]};
+        for (int p = f; p <= l; ++p) {
+            b[0] = std::min(b[0], r.x[size_t(p - 1)]);
+            b[1] = std::max(b[1], r.x[size_t(p - 1)]);
+            b[2] = std::min(b[2], r.y[size_t(p - 1)]);
+            b[3] = std::max(b[3], r.y[size_t(p - 1)]);
+        }
+        const bool closed = r.x[size_t(f - 1)] == r.x[size_t(l - 1)] && r.y[size_t(f - 1)] == r.y[size_t(l - 1)];
+        int16_t *e = boxes.data() + 2 + 6 * (c - 1);
+        e[0] = int16_t(l - f + 1);
+        e[1] = int16_t(b[0]), e[2] = int16_t(b[1]), e[3] = closed ? -1 : -2;
+        e[4] = int16_t(b[2]), e[5] = int16_t(b[3]);
+    }
+    return boxes;
+}
+
 } // namespace
 
 TEST(ContourNesting, FlattenAndDensify)
@@ -259,31 +295,10 @@ TEST(ContourNesting, NestingCountsAgreeWithTheWindingTestOfEverySample)
             r.add(13, r.x[size_t(firsts.back() - 1)], r.y[size_t(firsts.back() - 1)]);
         }
         // A NaN anywhere but a contour's first point, which seeds its box.
-        if (pick(rng) < 3) {
-            int p = 0;
-            do
-                p = std::uniform_int_distribution<int>(1, r.count() - 1)(rng);
-            while (std::find(firsts.begin(), firsts.end(), p + 1) != firsts.end());
-            (pick(rng) < 5 ? r.x : r.y)[size_t(p)] = std::nanf("");
-            ++withNan;
-        }
+        if (pick(rng) < 3)
+            withNan += putNan(r, firsts, rng, pick);
         firsts.push_back(r.count() + 1);
-        std::vector<int16_t> boxes(size_t(2 + 6 * contours), 0);
-        for (int c = 1; c <= contours; ++c) {
-            const int f = firsts[size_t(c - 1)], l = firsts[size_t(c)] - 1;
-            float b[4] = {r.x[size_t(f - 1)], r.x[size_t(f - 1)], r.y[size_t(f - 1)], r.y[size_t(f - 1)]};
-            for (int p = f; p <= l; ++p) {
-                b[0] = std::min(b[0], r.x[size_t(p - 1)]);
-                b[1] = std::max(b[1], r.x[size_t(p - 1)]);
-                b[2] = std::min(b[2], r.y[size_t(p - 1)]);
-                b[3] = std::max(b[3], r.y[size_t(p - 1)]);
-            }
-            const bool closed = r.x[size_t(f - 1)] == r.x[size_t(l - 1)] && r.y[size_t(f - 1)] == r.y[size_t(l - 1)];
-            int16_t *e = boxes.data() + 2 + 6 * (c - 1);
-            e[0] = int16_t(l - f + 1);
-            e[1] = int16_t(b[0]), e[2] = int16_t(b[1]), e[3] = closed ? -1 : -2;
-            e[4] = int16_t(b[2]), e[5] = int16_t(b[3]);
-        }
+        const std::vector<int16_t> boxes = boxEntries(r, firsts);
         std::vector<int16_t> expected(static_cast<size_t>(contours));
         const int offset = 0;
         nestcount(r.x.data(), r.y.data(), &offset, boxes.data(), &contours, expected.data());
@@ -333,31 +348,10 @@ TEST(ContourNesting, NestingCountsOfLongPolygonsAgreeWithThePlainWindingTest)
             }
             r.add(13, r.x[size_t(firsts.back() - 1)], r.y[size_t(firsts.back() - 1)]);
         }
-        if (pick(rng) < 2) {
-            int p = 0;
-            do
-                p = std::uniform_int_distribution<int>(1, r.count() - 1)(rng);
-            while (std::find(firsts.begin(), firsts.end(), p + 1) != firsts.end());
-            (pick(rng) < 5 ? r.x : r.y)[size_t(p)] = std::nanf("");
-            ++withNan;
-        }
+        if (pick(rng) < 2)
+            withNan += putNan(r, firsts, rng, pick);
         firsts.push_back(r.count() + 1);
-        std::vector<int16_t> boxes(size_t(2 + 6 * contours), 0);
-        for (int c = 1; c <= contours; ++c) {
-            const int f = firsts[size_t(c - 1)], l = firsts[size_t(c)] - 1;
-            float b[4] = {r.x[size_t(f - 1)], r.x[size_t(f - 1)], r.y[size_t(f - 1)], r.y[size_t(f - 1)]};
-            for (int p = f; p <= l; ++p) {
-                b[0] = std::min(b[0], r.x[size_t(p - 1)]);
-                b[1] = std::max(b[1], r.x[size_t(p - 1)]);
-                b[2] = std::min(b[2], r.y[size_t(p - 1)]);
-                b[3] = std::max(b[3], r.y[size_t(p - 1)]);
-            }
-            const bool closed = r.x[size_t(f - 1)] == r.x[size_t(l - 1)] && r.y[size_t(f - 1)] == r.y[size_t(l - 1)];
-            int16_t *e = boxes.data() + 2 + 6 * (c - 1);
-            e[0] = int16_t(l - f + 1);
-            e[1] = int16_t(b[0]), e[2] = int16_t(b[1]), e[3] = closed ? -1 : -2;
-            e[4] = int16_t(b[2]), e[5] = int16_t(b[3]);
-        }
+        const std::vector<int16_t> boxes = boxEntries(r, firsts);
         std::vector<int16_t> counts(static_cast<size_t>(contours), -1);
         const int offset = 0;
         nestcount(r.x.data(), r.y.data(), &offset, boxes.data(), &contours, counts.data());
