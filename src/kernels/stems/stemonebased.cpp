@@ -392,22 +392,23 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         const int q = p + 1;
         const float *a = copy->arcs + 10 * p;
         if (a[0] == 1 && a[1] == 0) {
-            const float ends[2][4] = {{X[p], Y[p], a[2], a[3]}, {a[2], a[3], X[q], Y[q]}};
-            for (int h = 0; h < 2; ++h) {
-                const float *e = ends[h];
-                if (!wanted(e[0], e[1], e[2], e[3]) || linecut_arcclear(&frame, px, py, copy->arcBoxes + 10 * p + 5 * h))
-                    continue;
+            // Arc h from (ax, ay) to (bx, by), the point and the joint in turn.
+            auto arcKeeps = [&](int h, float ax, float ay, float bx, float by) {
+                if (!wanted(ax, ay, bx, by) || linecut_arcclear(&frame, px, py, copy->arcBoxes + 10 * p + 5 * h))
+                    return false;
                 float hx[2], hy[2];
                 int st;
                 circlecut(&a[5 + 3 * h], &a[6 + 3 * h], &a[4 + 3 * h], &px, &py, &qx, &qy, &hx[0], &hy[0], &hx[1],
                           &hy[1], &st);
                 if (st != 1)
-                    continue;
+                    return false;
                 for (int k = 0; k < 2; ++k)
-                    if (inBox(e[0], e[1], e[2], e[3], hx[k], hy[k]) && inKept(hx[k], hy[k]))
+                    if (inBox(ax, ay, bx, by, hx[k], hy[k]) && inKept(hx[k], hy[k]))
                         return true;
-            }
-            return false;
+                return false;
+            };
+            const float jx = a[2], jy = a[3];
+            return arcKeeps(0, X[p], Y[p], jx, jy) || arcKeeps(1, jx, jy, X[q], Y[q]);
         }
         if (!wanted(X[p], Y[p], X[q], Y[q]))
             return false;
