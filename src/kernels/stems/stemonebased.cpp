@@ -12,10 +12,15 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -173,7 +178,9 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     // read before it is written is cleared: the segment boxes and biarcs of
     // the contours' last points and of points left out stay 0.
     const size_t doubles = size_t(10) * size_t(room);
-    const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks);
+    const size_t quads = size_t(room + 3) / 4;
+    const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks)
+                          + size_t(16) * quads;
     const size_t ints = size_t(3) * size_t(ncRoom) + size_t(3) * size_t(room) + size_t(nc + 1);
     const size_t shorts = size_t(room);
     const char *lentBlock = spareBlock.block;
@@ -197,6 +204,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     take(copy->y, size_t(room));
     for (float *&a : copy->s)
         take(a, size_t(room));
+    take(copy->candidateBoxes, size_t(16) * quads);
     take(copy->candidates, size_t(room));
     take(copy->typedAsMade, size_t(ncRoom));
     take(copy->spanFirst, size_t(room));
@@ -366,6 +374,32 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     const float kx0 = std::min(bx1, bx2), kx1 = std::max(bx1, bx2);
     const float ky0 = std::min(by1, by2), ky1 = std::max(by1, by2);
     const float keptBox[4] = {kx0, kx1, ky0, ky1};
+    // Narrowed to at most 64 segments: those whose boxes meet the kept box,
+    // bit i for candidate i, four boxes at a time (misses' own comparisons).
+    const bool quadsMet = copy->narrowed && copy->candidateCount <= 64;
+    uint64_t candidatesMet = 0;
+    if (quadsMet) {
+        const int used = copy->candidateCount;
+        for (int g = 0; 4 * g < used; ++g) {
+            const float *quad = copy->candidateBoxes + 16 * g;
+            unsigned miss = 0;
+#if defined(__SSE2__)
+            const __m128 b0 = _mm_loadu_ps(quad), b1 = _mm_loadu_ps(quad + 4), b2 = _mm_loadu_ps(quad + 8),
+                         b3 = _mm_loadu_ps(quad + 12);
+            miss = unsigned(_mm_movemask_ps(
+                _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(b0, _mm_set1_ps(kx1)), _mm_cmplt_ps(b2, _mm_set1_ps(kx0))),
+                          _mm_or_ps(_mm_cmpgt_ps(b1, _mm_set1_ps(ky1)), _mm_cmplt_ps(b3, _mm_set1_ps(ky0))))));
+#else
+            for (int l = 0; l < 4; ++l)
+                if (quad[l] > kx1 || quad[8 + l] < kx0 || quad[4 + l] > ky1 || quad[12 + l] < ky0)
+                    miss |= 1u << l;
+#endif
+            candidatesMet |= uint64_t(~miss & 15u) << (4 * g);
+        }
+        // The last four's lanes past the candidates hold nothing.
+        if (used < 64)
+            candidatesMet &= (uint64_t(1) << used) - 1;
+    }
     int cFirst = 0, cLast = 0; // the contour being cut, 0-based
     // The run's first segment as the cuts type it must be the one its box and
     // biarc were made for (the contour's first is typed like its last); the
@@ -403,7 +437,7 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
                 if (st != 1)
                     return false;
                 for (int k = 0; k < 2; ++k)
-                    if (inBox(ax, ay, bx, by, hx[k], hy[k]) && inKept(hx[k], hy[k]))
+                    if (inKept(hx[k], hy[k]) && inBox(ax, ay, bx, by, hx[k], hy[k]))
                         return true;
                 return false;
             };
@@ -415,7 +449,7 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         float hx, hy;
         int st;
         linecut(&X[p], &Y[p], &X[q], &Y[q], &px, &py, &qx, &qy, &hx, &hy, &st);
-        return st == 0 && inBox(X[p], Y[p], X[q], Y[q], hx, hy) && inKept(hx, hy);
+        return st == 0 && inKept(hx, hy) && inBox(X[p], Y[p], X[q], Y[q], hx, hy);
     };
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
@@ -446,7 +480,20 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         clipbox(&bx1, &by1, &bx2, &by2, ids, xs, ys, &found);
         total += found;
     };
+    // The candidates of contour c whose boxes meet the kept box, from bit 0.
+    auto metOf = [&](int c) {
+        const int s = copy->candidateStart[c], m = copy->candidateStart[c + 1] - s;
+        uint64_t met = m > 0 ? candidatesMet >> s : 0;
+        return m < 64 ? met & ((uint64_t(1) << m) - 1) : met;
+    };
     for (int c = 0; c < copy->contours; ++c) {
+        uint64_t met = 0;
+        if (quadsMet && copy->typedAsMade[c]) {
+            // Then no run of it keeps a hit (as below).
+            met = metOf(c);
+            if (!met)
+                continue;
+        }
         if (misses(copy->box + 4 * c, x0, y0, x1, y1))
             continue;
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
@@ -459,7 +506,11 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
             // has a hit in the kept box adds nothing, whatever its runs.
             auto mayKeepAt = [&](int p) { return !misses(copy->segBox + 4 * p, kx0, ky0, kx1, ky1) && mayKeep(p); };
             bool kept = false;
-            if (copy->narrowed) {
+            if (quadsMet) {
+                const int s = copy->candidateStart[c];
+                for (; met && !kept; met &= met - 1)
+                    kept = mayKeep(copy->candidates[s + std::countr_zero(met)]);
+            } else if (copy->narrowed) {
                 const int *cand = copy->candidates + copy->candidateStart[c];
                 const int m = copy->candidateStart[c + 1] - copy->candidateStart[c];
                 for (int k = 0; k < m && !kept; ++k)
@@ -568,12 +619,22 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
                 p += 8;
                 continue;
             }
-            if (!misses(copy->segBox + 4 * p, x0, y0, x1, y1))
+            const float *b = copy->segBox + 4 * p;
+            if (!misses(b, x0, y0, x1, y1)) {
+                float *quad = copy->candidateBoxes + 16 * (used >> 2) + (used & 3);
+                for (int f = 0; f < 4; ++f)
+                    quad[4 * f] = b[f];
                 copy->candidates[used++] = p;
+            }
             ++p;
         }
     }
     copy->candidateStart[copy->contours] = used;
+    copy->candidateCount = used;
+    // The last four's lanes past the candidates are tested and dropped.
+    for (int i = used; i & 3; ++i)
+        for (int f = 0; f < 4; ++f)
+            copy->candidateBoxes[16 * (i >> 2) + 4 * f + (i & 3)] = 0;
     copy->narrowed = true;
 }
 

@@ -46,6 +46,10 @@ struct StemOneBased {
     // rising) candidates[candidateStart[c] .. candidateStart[c + 1] - 1].
     bool narrowed = false;
     int *candidates = nullptr, *candidateStart = nullptr;
+    // The candidates' segment boxes four by four, each field of the four
+    // together (xmin, ymin, xmax, ymax), so that a line tests four at once.
+    float *candidateBoxes = nullptr;
+    int candidateCount = 0;
     // Per point (0-based) the 1-based first and last point of the contour
     // around it as contourspan finds them from the types (0, 0: none).
     int *spanFirst = nullptr, *spanLast = nullptr;

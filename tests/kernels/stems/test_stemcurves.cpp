@@ -761,6 +761,58 @@ TEST(StemCurves, ContoursPassedWithoutRunsCountAsWithRuns)
     stemonebased_free(&copy);
 }
 
+// Lines narrowed together count as each line cut alone, whether their
+// segments are tested four boxes at a time (up to 64 gathered) or one by one:
+// eleven lines across a ring's wall in one place or all round it, for rings
+// of few and of many segments.
+TEST(StemCurves, NarrowedLinesCountAsLinesCutAlone)
+{
+    struct Case {
+        int n;          // curve points on each circle
+        double spread;  // the angle the eleven lines cover
+        bool manyGathered;
+    };
+    const Case cases[] = {{8, 2 * M_PI, false}, {48, 0.3, false}, {48, 2 * M_PI, true}};
+    for (const Case &t : cases) {
+        StemOutline ring = ringOutline(1000, 1000, 700, 550, t.n);
+        StemRecords r(ring.n());
+        setUp(r, ring);
+        ASSERT_EQ(engine(r, 1), 0);
+        StemOneBased copy;
+        ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+        // Lines ending on the circles, reaching past them, and chords across
+        // the counter, in turn.
+        float px[11], py[11], qx[11], qy[11];
+        for (int k = 0; k < 11; ++k) {
+            const double a = 0.37 + t.spread * k / 11, c = std::cos(a), s = std::sin(a);
+            const double from = k % 3 == 0 ? 700 : k % 3 == 1 ? 720 : 550, to = k % 3 == 0 ? 550 : k % 3 == 1 ? 530 : -550;
+            px[k] = float(1000 + from * c);
+            py[k] = float(1000 + from * s);
+            qx[k] = float(1000 + to * c);
+            qy[k] = float(1000 + to * s + (k % 3 == 2 ? 40 : 0));
+        }
+        int alone[11][2];
+        for (int k = 0; k < 11; ++k)
+            for (int atMostOne = 0; atMostOne < 2; ++atMostOne)
+                alone[k][atMostOne] = stemonebased_crossings(&copy, px[k], py[k], qx[k], qy[k], atMostOne != 0);
+        stemonebased_narrow(&copy, px, py, qx, qy, 11);
+        ASSERT_TRUE(copy.narrowed);
+        EXPECT_EQ(copy.candidateCount > 64, t.manyGathered) << t.n << " " << copy.candidateCount;
+        int crossed = 0;
+        for (int k = 0; k < 11; ++k)
+            for (int atMostOne = 0; atMostOne < 2; ++atMostOne) {
+                EXPECT_EQ(stemonebased_crossings(&copy, px[k], py[k], qx[k], qy[k], atMostOne != 0), alone[k][atMostOne])
+                    << t.n << " " << k << " " << atMostOne;
+                crossed += alone[k][atMostOne] > 0;
+            }
+        stemonebased_widen(&copy);
+        // Crossed lines and lines that are not, both.
+        EXPECT_GT(crossed, 0) << t.n;
+        EXPECT_LT(crossed, 22) << t.n;
+        stemonebased_free(&copy);
+    }
+}
+
 // A copy taken in the block of the last one, of the same counts, keeps that
 // copy's boxes and biarcs only while the points, their types and the first
 // three scratch arrays are the same bit for bit: after any change it holds
