@@ -361,6 +361,66 @@ void stemonebased_free(StemOneBased *copy)
     *copy = StemOneBased{};
 }
 
+namespace {
+
+// Whether a hit the cuts find on segment p (0-based, typed as made) of the
+// line P, Q lies in its kept box: their tests, on the biarc and arc boxes of
+// the copy. The line's values lie together for the segments it tries.
+struct KeptTest {
+    const StemOneBased *copy;
+    float px, py, qx, qy;
+    float kx0, kx1, ky0, ky1;
+    const LineCutFrame *frame;
+
+    static bool inBox(float x1, float y1, float x2, float y2, float hx, float hy) // the cuts' own test
+    {
+        return ((hx >= x1 && hx <= x2) || (hx >= x2 && hx <= x1)) && ((hy >= y1 && hy <= y2) || (hy >= y2 && hy <= y1));
+    }
+    // A box whose two corners lie on the same far side of the kept box holds
+    // none of the kept hits (no number compares as near).
+    bool wanted(float ax, float ay, float bx, float by) const
+    {
+        return !((ax < kx0 && bx < kx0) || (ax > kx1 && bx > kx1) || (ay < ky0 && by < ky0) || (ay > ky1 && by > ky1));
+    }
+    bool inKept(float hx, float hy) const { return kx0 <= hx && hx <= kx1 && ky0 <= hy && hy <= ky1; } // clipbox's
+    // Arc h of segment p from (ax, ay) to (bx, by).
+    bool arcKeeps(int p, int h, float ax, float ay, float bx, float by) const
+    {
+        const float *a = copy->arcs + 10 * p;
+        if (!wanted(ax, ay, bx, by) || linecut_arcclear(frame, px, py, copy->arcBoxes + 10 * p + 5 * h))
+            return false;
+        float hx[2], hy[2];
+        int st;
+        circlecut(&a[5 + 3 * h], &a[6 + 3 * h], &a[4 + 3 * h], &px, &py, &qx, &qy, &hx[0], &hy[0], &hx[1], &hy[1],
+                  &st);
+        if (st != 1)
+            return false;
+        for (int k = 0; k < 2; ++k)
+            if (inKept(hx[k], hy[k]) && inBox(ax, ay, bx, by, hx[k], hy[k]))
+                return true;
+        return false;
+    }
+    bool mayKeep(int p) const
+    {
+        const float *X = copy->x, *Y = copy->y;
+        const int q = p + 1;
+        const float *a = copy->arcs + 10 * p;
+        if (a[0] == 1 && a[1] == 0) {
+            // The point to the joint, then the joint to the next point.
+            const float jx = a[2], jy = a[3];
+            return arcKeeps(p, 0, X[p], Y[p], jx, jy) || arcKeeps(p, 1, jx, jy, X[q], Y[q]);
+        }
+        if (!wanted(X[p], Y[p], X[q], Y[q]))
+            return false;
+        float hx, hy;
+        int st;
+        linecut(&X[p], &Y[p], &X[q], &Y[q], &px, &py, &qx, &qy, &hx, &hy, &st);
+        return st == 0 && inKept(hx, hy) && inBox(X[p], Y[p], X[q], Y[q], hx, hy);
+    }
+};
+
+} // namespace
+
 int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne)
 {
     const QueryBox box = queryBox(px, py, qx, qy);
@@ -410,47 +470,8 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         const int16_t boxType = p0 == cFirst ? copy->types[cLast] : copy->types[p0];
         return cutType == boxType;
     };
-    const float *X = copy->x, *Y = copy->y;
-    auto inBox = [](float x1, float y1, float x2, float y2, float hx, float hy) { // the cuts' own test
-        return ((hx >= x1 && hx <= x2) || (hx >= x2 && hx <= x1)) && ((hy >= y1 && hy <= y2) || (hy >= y2 && hy <= y1));
-    };
-    // A box whose two corners lie on the same far side of the kept box holds
-    // none of the kept hits (no number compares as near).
-    auto wanted = [&](float ax, float ay, float bx, float by) {
-        return !((ax < kx0 && bx < kx0) || (ax > kx1 && bx > kx1) || (ay < ky0 && by < ky0) || (ay > ky1 && by > ky1));
-    };
-    auto inKept = [&](float hx, float hy) { return kx0 <= hx && hx <= kx1 && ky0 <= hy && hy <= ky1; }; // clipbox's
-    // Whether a hit the cuts find on segment p (0-based, typed as made) lies
-    // in the kept box: their tests, on the biarc and arc boxes of the copy.
-    auto mayKeep = [&](int p) {
-        const int q = p + 1;
-        const float *a = copy->arcs + 10 * p;
-        if (a[0] == 1 && a[1] == 0) {
-            // Arc h from (ax, ay) to (bx, by), the point and the joint in turn.
-            auto arcKeeps = [&](int h, float ax, float ay, float bx, float by) {
-                if (!wanted(ax, ay, bx, by) || linecut_arcclear(&frame, px, py, copy->arcBoxes + 10 * p + 5 * h))
-                    return false;
-                float hx[2], hy[2];
-                int st;
-                circlecut(&a[5 + 3 * h], &a[6 + 3 * h], &a[4 + 3 * h], &px, &py, &qx, &qy, &hx[0], &hy[0], &hx[1],
-                          &hy[1], &st);
-                if (st != 1)
-                    return false;
-                for (int k = 0; k < 2; ++k)
-                    if (inKept(hx[k], hy[k]) && inBox(ax, ay, bx, by, hx[k], hy[k]))
-                        return true;
-                return false;
-            };
-            const float jx = a[2], jy = a[3];
-            return arcKeeps(0, X[p], Y[p], jx, jy) || arcKeeps(1, jx, jy, X[q], Y[q]);
-        }
-        if (!wanted(X[p], Y[p], X[q], Y[q]))
-            return false;
-        float hx, hy;
-        int st;
-        linecut(&X[p], &Y[p], &X[q], &Y[q], &px, &py, &qx, &qy, &hx, &hy, &st);
-        return st == 0 && inKept(hx, hy) && inBox(X[p], Y[p], X[q], Y[q], hx, hy);
-    };
+    const KeptTest keptTest{copy, px, py, qx, qy, kx0, kx1, ky0, ky1, &frame};
+    auto mayKeep = [&keptTest](int p) { return keptTest.mayKeep(p); };
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
         // Nine in ten runs cut hold only the line's own ends, which the kept
