@@ -128,6 +128,7 @@ struct SpareBlock {
     char *block = nullptr;
     size_t size = 0;
     int n = -1, tableContours = -1, contours = 0;
+    bool boxesMade = false;
     ~SpareBlock()
     {
         if (block)
@@ -147,6 +148,7 @@ char *takeBlock(size_t size, size_t *had)
         spareBlock.block = nullptr;
         spareBlock.size = 0;
         spareBlock.n = spareBlock.tableContours = -1;
+        spareBlock.boxesMade = false;
         ASAN_UNPOISON_MEMORY_REGION(b, *had);
         ASAN_POISON_MEMORY_REGION(b + size, *had - size);
         return b;
@@ -160,6 +162,42 @@ void releaseBlock(char *block, size_t size)
     if (block)
         ASAN_UNPOISON_MEMORY_REGION(block, size);
     std::free(block);
+}
+
+// The segment boxes with their biarcs and the block boxes over them. The
+// boxes and biarcs of the contours' last points and of points left out stay 0.
+void makeBoxes(StemOneBased *copy)
+{
+    copy->boxesMade = true;
+    const int room = copy->n > 0 ? copy->n : 1;
+    const int blocks = (room + 7) / 8;
+    std::memset(copy->segBox, 0, size_t(4) * size_t(room) * sizeof(float));
+    std::memset(copy->arcs, 0, size_t(10) * size_t(room) * sizeof(float));
+    for (int c = 0; c < copy->contours; ++c) {
+        const int first = copy->first[c] - 1, last = copy->last[c] - 1;
+        for (int p = first; p < last; ++p)
+            segmentBox(copy, first, last, p);
+    }
+    // Every segment box of a block inside its box, the ones never written
+    // (0) as well; a box with a part that is no number would never miss, so
+    // neither does its block.
+    for (int b = 0; b < blocks; ++b) {
+        float *bb = copy->blockBox + 4 * b;
+        bb[0] = bb[1] = HUGE_VALF;
+        bb[2] = bb[3] = -HUGE_VALF;
+        for (int p = 8 * b; p < 8 * b + 8 && p < room; ++p) {
+            const float *sb = copy->segBox + 4 * p;
+            if (std::isnan(sb[0]) || std::isnan(sb[1]) || std::isnan(sb[2]) || std::isnan(sb[3])) {
+                bb[0] = bb[1] = -HUGE_VALF;
+                bb[2] = bb[3] = HUGE_VALF;
+                break;
+            }
+            bb[0] = minOf(bb[0], sb[0]);
+            bb[1] = minOf(bb[1], sb[1]);
+            bb[2] = maxOf(bb[2], sb[2]);
+            bb[3] = maxOf(bb[3], sb[3]);
+        }
+    }
 }
 
 } // namespace
@@ -185,6 +223,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     const size_t shorts = size_t(room);
     const char *lentBlock = spareBlock.block;
     const int lentN = spareBlock.n, lentTableContours = spareBlock.tableContours, lentContours = spareBlock.contours;
+    const bool lentBoxesMade = spareBlock.boxesMade;
     char *block = takeBlock(doubles * sizeof(double) + floats * sizeof(float) + ints * sizeof(int)
                                 + shorts * sizeof(int16_t),
                             &copy->blockSize);
@@ -209,7 +248,6 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     take(copy->typedAsMade, size_t(ncRoom));
     take(copy->spanFirst, size_t(room));
     take(copy->spanLast, size_t(room));
-    char *cleared = at;
     take(copy->segBox, size_t(4) * size_t(room));
     take(copy->arcs, size_t(10) * size_t(room));
     take(copy->box, size_t(4) * size_t(ncRoom));
@@ -251,11 +289,11 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
                 copy->s[k][p] = scratchAt(k, p);
         copy->n = n;
         copy->contours = lentContours;
+        copy->boxesMade = lentBoxesMade;
         copy->sides = stemsidecache_new();
         copy->chordArcs = runarcmemo_new(n);
         return 0;
     }
-    std::memset(cleared, 0, size_t(at - cleared));
     for (int p = 0; p < n; ++p) {
         copy->types[p] = typeOf(t->points.flags[p]);
         copy->x[p] = float(t->points.x[p]);
@@ -307,8 +345,6 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
             b[3] = maxOf(b[3], py);
             chord = maxOf(chord, std::fabs(px - copy->x[p - 1]) + std::fabs(py - copy->y[p - 1]));
         }
-        for (int p = first; p < last; ++p)
-            segmentBox(copy, first, last, p);
         // Hits of neighbouring segments merge within 1 unit: a margin beyond it.
         const float margin = chord + 2;
         b[0] -= margin;
@@ -316,26 +352,6 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         b[2] += margin;
         b[3] += margin;
         ++kept;
-    }
-    // Every segment box of a block inside its box, the ones never written
-    // (0) as well; a box with a part that is no number would never miss, so
-    // neither does its block.
-    for (int b = 0; b < blocks; ++b) {
-        float *bb = copy->blockBox + 4 * b;
-        bb[0] = bb[1] = HUGE_VALF;
-        bb[2] = bb[3] = -HUGE_VALF;
-        for (int p = 8 * b; p < 8 * b + 8 && p < room; ++p) {
-            const float *sb = copy->segBox + 4 * p;
-            if (std::isnan(sb[0]) || std::isnan(sb[1]) || std::isnan(sb[2]) || std::isnan(sb[3])) {
-                bb[0] = bb[1] = -HUGE_VALF;
-                bb[2] = bb[3] = HUGE_VALF;
-                break;
-            }
-            bb[0] = minOf(bb[0], sb[0]);
-            bb[1] = minOf(bb[1], sb[1]);
-            bb[2] = maxOf(bb[2], sb[2]);
-            bb[3] = maxOf(bb[3], sb[3]);
-        }
     }
     copy->n = n;
     copy->contours = kept;
@@ -353,6 +369,7 @@ void stemonebased_free(StemOneBased *copy)
         spareBlock.n = copy->n;
         spareBlock.tableContours = copy->tableContours;
         spareBlock.contours = copy->contours;
+        spareBlock.boxesMade = copy->boxesMade;
     } else {
         releaseBlock(copy->block, copy->blockSize);
     }
@@ -423,6 +440,8 @@ struct KeptTest {
 
 int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne)
 {
+    if (!copy->boxesMade)
+        makeBoxes(copy);
     const QueryBox box = queryBox(px, py, qx, qy);
     float bx1 = box.bx1, bx2 = box.bx2, by1 = box.by1, by2 = box.by2;
     const float x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
@@ -617,6 +636,8 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
     copy->narrowed = false;
     if (!copy->candidates || !copy->candidateStart || count <= 0)
         return;
+    if (!copy->boxesMade)
+        makeBoxes(copy);
     // The union of the lines' boxes; a part that is no number leaves all.
     float x0 = HUGE_VALF, y0 = HUGE_VALF, x1 = -HUGE_VALF, y1 = -HUGE_VALF;
     for (int k = 0; k < count; ++k) {

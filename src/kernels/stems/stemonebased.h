@@ -61,6 +61,9 @@ struct StemOneBased {
     char *block = nullptr;
     size_t blockSize = 0;
     int tableContours = 0;
+    // The segment boxes, block boxes and biarcs are made with the first line
+    // cut: a copy for a pass that cuts none never needs them.
+    bool boxesMade = false;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000

@@ -816,7 +816,8 @@ TEST(StemCurves, NarrowedLinesCountAsLinesCutAlone)
 // A copy taken in the block of the last one, of the same counts, keeps that
 // copy's boxes and biarcs only while the points, their types and the first
 // three scratch arrays are the same bit for bit: after any change it holds
-// what a copy taken in a fresh block holds.
+// what a copy taken in a fresh block holds. The boxes are made with a copy's
+// first line cut, so the block may be lent before or after they are made.
 TEST(StemCurves, CopiesInALentBlockAreThoseOfAFreshBlock)
 {
     StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
@@ -830,7 +831,8 @@ TEST(StemCurves, CopiesInALentBlockAreThoseOfAFreshBlock)
         std::vector<double> doubles;
         std::vector<int> ints;
     };
-    auto snapshot = [&](const StemOneBased &c) {
+    auto snapshot = [&](StemOneBased &c) {
+        stemonebased_crossings(&c, 0, 0, 0, 0);
         Snapshot s;
         auto add = [&](const float *a, int count) { s.floats.insert(s.floats.end(), a, a + count); };
         add(c.x, n);
@@ -872,33 +874,42 @@ TEST(StemCurves, CopiesInALentBlockAreThoseOfAFreshBlock)
         {"the tangent's y", &r.scratch.a[1][p], -0.01, false}, {"the corner tangents", &r.scratch.a[2][p], 0.5, false},
         {"the fifth array", &r.scratch.a[4][p], 3, false},   {"a type", nullptr, 0, true},
     };
-    for (const Change &c : changes) {
-        StemOneBased before, held, fresh, lent;
-        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &before), 0);
-        const Snapshot original = snapshot(before);
-        stemonebased_free(&before);
-        // Taken again unchanged: the lent block as it was.
-        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &held), 0);
-        EXPECT_TRUE(same(snapshot(held), original)) << c.what;
-        const int32_t flags = t.points.flags[p];
-        if (c.at)
-            *c.at += c.by;
-        if (c.type)
-            t.points.flags[p] = (flags & ~int32_t(kStemCurvePoint)) | int32_t(kStemCornerPoint);
-        // While the first holds the lent block, a fresh one; then the first's
-        // block lent to a copy of the changed outline.
-        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &fresh), 0);
-        stemonebased_free(&held);
-        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &lent), 0);
-        const Snapshot changed = snapshot(fresh);
-        EXPECT_TRUE(same(snapshot(lent), changed)) << c.what;
-        EXPECT_EQ(same(changed, original), c.at == nullptr && !c.type) << c.what;
-        stemonebased_free(&fresh);
-        stemonebased_free(&lent);
-        if (c.at)
-            *c.at -= c.by;
-        t.points.flags[p] = flags;
-    }
+    for (const Change &c : changes)
+        for (const bool cutFirst : {true, false}) {
+            StemOneBased before, held, fresh, lent;
+            ASSERT_EQ(stemonebased_make(&t, &r.scratch, &before), 0);
+            Snapshot original;
+            if (cutFirst)
+                original = snapshot(before);
+            stemonebased_free(&before);
+            // Taken again unchanged: the lent block as it was.
+            ASSERT_EQ(stemonebased_make(&t, &r.scratch, &held), 0);
+            if (!cutFirst) {
+                StemOneBased other;
+                ASSERT_EQ(stemonebased_make(&t, &r.scratch, &other), 0);
+                original = snapshot(other);
+                stemonebased_free(&other);
+            }
+            EXPECT_TRUE(same(snapshot(held), original)) << c.what << " " << cutFirst;
+            const int32_t flags = t.points.flags[p];
+            if (c.at)
+                *c.at += c.by;
+            if (c.type)
+                t.points.flags[p] = (flags & ~int32_t(kStemCurvePoint)) | int32_t(kStemCornerPoint);
+            // While the first holds the lent block, a fresh one; then the first's
+            // block lent to a copy of the changed outline.
+            ASSERT_EQ(stemonebased_make(&t, &r.scratch, &fresh), 0);
+            stemonebased_free(&held);
+            ASSERT_EQ(stemonebased_make(&t, &r.scratch, &lent), 0);
+            const Snapshot changed = snapshot(fresh);
+            EXPECT_TRUE(same(snapshot(lent), changed)) << c.what << " " << cutFirst;
+            EXPECT_EQ(same(changed, original), c.at == nullptr && !c.type) << c.what << " " << cutFirst;
+            stemonebased_free(&fresh);
+            stemonebased_free(&lent);
+            if (c.at)
+                *c.at -= c.by;
+            t.points.flags[p] = flags;
+        }
 }
 
 // The copy's contour of every point is the one contourspan finds from the
