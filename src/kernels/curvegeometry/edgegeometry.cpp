@@ -197,6 +197,15 @@ int chordCount(int a, int b)
 
 } // namespace
 
+// The smoothing's runs are a few points long: its loops vectorised spend more
+// on their overlap tests and remainders than they save (the same results:
+// the lanes round as the scalar operations do).
+#if defined(__GNUC__) && !defined(__clang__)
+#define SCALAR_LOOPS __attribute__((optimize("no-tree-vectorize")))
+#else
+#define SCALAR_LOOPS
+#endif
+
 int stemedgedir(const StemPointPart *table, const int *range, const int *crange, double *dx,
                 double *dy, double *len)
 {
@@ -284,9 +293,9 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
     return 0;
 }
 
-int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
-                    double *stored, double *outx, double *outy, const double *cdx, const double *cdy,
-                    const double *clen)
+SCALAR_LOOPS int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
+                                 double *stored, double *outx, double *outy, const double *cdx, const double *cdy,
+                                 const double *clen)
 {
     if (!cdx || !cdy)
         clen = nullptr;
