@@ -49,6 +49,57 @@ int16_t typeOf(int32_t flags)
     return 13;
 }
 
+// tangentcross on values, inline: a copy makes the biarc of every curve
+// segment. The same operations in the same order; a biarc that fails leaves
+// its joint, radii and centres 0.
+struct Biarc {
+    float cx = 0, cy = 0, r1 = 0, m1x = 0, m1y = 0, r2 = 0, m2x = 0, m2y = 0;
+    int fail = 1;
+};
+
+inline Biarc biarcOf(float x1, float y1, float t1x, float t1y, float x2, float y2, float t2x, float t2y)
+{
+    Biarc a;
+    const float dx = x2 - x1, dy = y2 - y1;
+    float L = std::sqrt(dx * dx + dy * dy), ux = 1, uy = 0;
+    if (!(L >= 0.1f))
+        L = 0;
+    else {
+        ux = dx / L;
+        uy = dy / L;
+    }
+    float c1 = ux * t1y - uy * t1x, c2 = ux * t2y - uy * t2x;
+    if (c1 * c2 > 0)
+        return a;
+    const int flag = c1 > 0 ? -1 : 1;
+    c1 = std::fabs(c1);
+    c2 = std::fabs(c2);
+    if (c1 < 0.0015f || c2 < 0.0015f)
+        return a;
+    const float d1 = ux * t1x + uy * t1y, d2 = ux * t2x + uy * t2y;
+    if (d1 < 0.1f || d2 < 0.1f)
+        return a;
+    const float q = c1 * (1 - d2) + c2 * (1 - d1);
+    if (q == 0)
+        return a;
+    const float e = (1 - d1) * c2 * L / q;
+    if (e == 0)
+        return a;
+    const float b = L - e;
+    if (b == 0)
+        return a;
+    a.fail = 0;
+    a.r1 = flag * b / c1;
+    a.r2 = flag * e / c2;
+    a.m1x = x1 + a.r1 * -t1y;
+    a.m1y = y1 + a.r1 * t1x;
+    a.m2x = x2 + a.r2 * -t2y;
+    a.m2y = y2 + a.r2 * t2x;
+    a.cx = a.m1x + a.r1 * uy;
+    a.cy = a.m1y - a.r1 * ux;
+    return a;
+}
+
 // The box of segment p -> p + 1 as contourlinecuts sees it: a curve's hits
 // lie in the boxes of its two arcs, from each point to the joint.
 void segmentBox(StemOneBased *c, int first, int last, int p)
@@ -68,14 +119,20 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
         ex = c->s[2][p - 1];
         ey = c->s[2][p];
     }
-    float cx = 0, cy = 0, r1 = 0, m1x = 0, m1y = 0, r2 = 0, m2x = 0, m2y = 0;
-    int fail = 1;
-    tangentcross(&c->x[p], &c->y[p], &c->s[0][p], &c->s[1][p], &c->x[q], &c->y[q], &ex, &ey, &cx, &cy, &r1, &m1x,
-                 &m1y, &r2, &m2x, &m2y, &fail);
-    const float arc[10] = {1, float(fail), cx, cy, r1, m1x, m1y, r2, m2x, m2y};
-    for (int k = 0; k < 10; ++k)
-        c->arcs[10 * p + k] = arc[k];
-    if (fail != 0)
+    const Biarc a = biarcOf(c->x[p], c->y[p], c->s[0][p], c->s[1][p], c->x[q], c->y[q], ex, ey);
+    const float cx = a.cx, cy = a.cy;
+    float *arc = c->arcs + 10 * p;
+    arc[0] = 1;
+    arc[1] = float(a.fail);
+    arc[2] = cx;
+    arc[3] = cy;
+    arc[4] = a.r1;
+    arc[5] = a.m1x;
+    arc[6] = a.m1y;
+    arc[7] = a.r2;
+    arc[8] = a.m2x;
+    arc[9] = a.m2y;
+    if (a.fail != 0)
         return;
     arcboxfill(c->x[p], c->y[p], cx, cy, c->arcBoxes + 10 * p);
     arcboxfill(cx, cy, c->x[q], c->y[q], c->arcBoxes + 10 * p + 5);
