@@ -366,8 +366,9 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         for (int p = reach; p < n; ++p)
             out[p] = 0.0f;
     }
-    // contourspan's scans for contour starts, done once for every point.
-    auto isStart = [&](int p) { return copy->types[p] % 100 == 12; };
+    // contourspan's scans for contour starts, done once for every point (its
+    // test, type % 100 == 12, is type == 12 for the copy's types 12 to 15).
+    auto isStart = [&](int p) { return copy->types[p] == 12; };
     for (int p = 0, start = 0; p < n; ++p) {
         if (isStart(p))
             start = p + 1;
