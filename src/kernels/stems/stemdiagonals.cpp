@@ -6,6 +6,7 @@
 #include "stemservices.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,32 @@ struct Edge {
     double len, ux, uy;
     int sense;
 };
+
+// atan2(c, d) > bound for c, d >= 0, deciding by the bound's tangent where
+// c - d tan(bound) is clear of every rounding of both sides and leaving the
+// rest (near the bound, no numbers, bounds from 1.5 up) to the arc tangent.
+// Within 1e-12 (c + d) of the bound the angles differ by at least 7e-14
+// there, far beyond the arc tangent's and the tangent's few units of
+// 2^-53.
+struct TanCache {
+    double bound = std::nan(""), tangent = 0;
+};
+
+bool angleAbove(double c, double d, double bound, TanCache &cache)
+{
+    if (bound > 0 && bound < 1.5) {
+        if (!(cache.bound == bound)) {
+            cache.bound = bound;
+            cache.tangent = std::tan(bound);
+        }
+        const double r = c - d * cache.tangent, margin = 1e-12 * (c + d);
+        if (r > margin)
+            return true;
+        if (r < -margin)
+            return false;
+    }
+    return std::atan2(c, d) > bound;
+}
 
 double pointDist(const StemPointTable *t, int i, int j)
 {
@@ -76,14 +103,24 @@ int stemdiag_crossings(StemOneBased *copy, int a, int b, int c, int d, int *cros
         c = d;
         d = s;
     }
-    for (int k = 1; k <= 9; ++k) {
-        const float f = float(k) / 10.0f;
-        const float px = x[a] + f * (x[b] - x[a]), py = y[a] + f * (y[b] - y[a]);
-        const float qx = x[c] + f * (x[d] - x[c]), qy = y[c] + f * (y[d] - y[c]);
-        *crossings += stemonebased_crossings(copy, px, py, qx, qy, true);
-        if (*crossings)
-            break; // one crossing rejects the pair
+    float px[9], py[9], qx[9], qy[9];
+    for (int k = 0; k < 9; ++k) {
+        const float f = float(k + 1) / 10.0f;
+        px[k] = x[a] + f * (x[b] - x[a]);
+        py[k] = y[a] + f * (y[b] - y[a]);
+        qx[k] = x[c] + f * (x[d] - x[c]);
+        qy[k] = y[c] + f * (y[d] - y[c]);
     }
+    // One crossing rejects the pair, so the cuts stop there; the rungs after
+    // the first gather their segments once.
+    for (int k = 0; k < 9; ++k) {
+        if (k == 1)
+            stemonebased_narrow(copy, px, py, qx, qy, 9);
+        *crossings += stemonebased_crossings(copy, px[k], py[k], qx[k], qy[k], true);
+        if (*crossings)
+            break;
+    }
+    stemonebased_widen(copy);
     return 0;
 }
 
@@ -99,6 +136,8 @@ int stemdiag_pairs(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2)
     bool copied = false;
     int status = 0;
     int base = 0;
+    TanCache tanCache;
+    thread_local std::vector<Edge> edges;
     for (int g = 0; g < t->groupCount && g < n && !status; ++g) {
         const int count = w2->ints2[g];
         auto edgeOf = [&](int i) {
@@ -111,17 +150,21 @@ int stemdiag_pairs(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2)
             e.sense = (t->contourFlags[e.contour] & 2) ? 1 : -1;
             return e;
         };
+        // Every edge of the group meets every other: each is measured once.
+        edges.clear();
+        for (int i = base; i < base + count; ++i)
+            edges.push_back(edgeOf(i));
         for (int i = base; i < base + count && !status; ++i) {
-            const Edge e1 = edgeOf(i);
+            const Edge e1 = edges[size_t(i - base)];
             if (e1.len < w2->constants[1])
                 continue;
             for (int j = i + 1; j < base + count && !status; ++j) {
-                const Edge e2 = edgeOf(j);
+                const Edge e2 = edges[size_t(j - base)];
                 if (e2.len < w2->constants[1])
                     continue;
                 const double dot = e1.ux * e2.ux + e1.uy * e2.uy;
                 const double cross = e1.ux * e2.uy - e1.uy * e2.ux;
-                if (std::atan2(std::fabs(cross), std::fabs(dot)) > w2->constants[3])
+                if (angleAbove(std::fabs(cross), std::fabs(dot), w2->constants[3], tanCache))
                     continue;
                 const double limit = 0.66 * (e1.len + e2.len);
                 w2->constants[0] = limit;

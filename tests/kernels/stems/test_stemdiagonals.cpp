@@ -5,6 +5,7 @@
 #include "stemengine.h"
 #include "stemfixture.h"
 #include "stemlistbuild.h"
+#include "stemservices.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,61 @@ TEST(StemDiagonals, AFullListEndsThePhase)
     r.points.count = 1;
     EXPECT_EQ(stemdiag_pairs(&r.points, &r.scratch, &r.w2), STEM_LIST_FULL);
     EXPECT_EQ(r.w2.count5, 1);
+}
+
+TEST(StemDiagonals, TheAngleBoundHoldsToTheLastBit)
+{
+    // The edges' angle is compared with the bound exactly as the arc tangent
+    // gives it, however the comparison is made: a bound one unit below the
+    // angle turns the pair away, the angle itself keeps it.
+    struct Shape {
+        const char *name;
+        Corners corners;
+    } shapes[] = {{"parallel edges", bar(400, 700, 200)},
+                  // Angles whose tangent, times the cosine, falls a unit off the sine.
+                  {"a top 1 unit wider", bar(400, 700, 200, 1)},
+                  {"a top 13 units wider", bar(400, 700, 200, 13)},
+                  {"edges 2.4 degrees apart", bar(400, 700, 200, 40)},
+                  {"edges 20 degrees apart", {{0, 0}, {400, 700}, {1024.2f, 700}, {200, 0}}}};
+    for (const Shape &sh : shapes) {
+        StemOutline o;
+        o.polygon(sh.corners);
+        StemRecords r(o.n());
+        setUp(r, o);
+        int16_t mode = 0;
+        const float zones[4] = {};
+        ASSERT_EQ(stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones), 0)
+            << sh.name;
+        ASSERT_EQ(r.w2.count5, 1) << sh.name;
+        const StemRowList rows = stemtab2_rows(&r.w2);
+        const double *x = r.points.points.x, *y = r.points.points.y;
+        double u[2][3];
+        for (int e = 0; e < 2; ++e) {
+            const int a = rows.p[2 * e][0], b = rows.p[2 * e + 1][0];
+            stempairdist(&x[a], &y[a], &x[b], &y[b], &u[e][0], &u[e][1], &u[e][2]);
+        }
+        const double angle = std::atan2(std::fabs(u[0][1] * u[1][2] - u[0][2] * u[1][1]),
+                                        std::fabs(u[0][1] * u[1][1] + u[0][2] * u[1][2]));
+        const struct {
+            double bound;
+            int stems;
+        } bounds[] = {
+            {angle, 1},
+            {std::nextafter(angle, -1.0), 0},
+            {std::nextafter(angle, 2.0), 1},
+            {angle * (1 - 1e-13), angle > 0 ? 0 : 1},
+            {angle * (1 + 1e-9) + 1e-12, 1},
+            {angle * (1 - 1e-9) - 1e-12, 0},
+            {0, angle > 0 ? 0 : 1},
+            {-1, 0},
+            {1.5, 1},
+            {1.6, 1},
+            {std::nan(""), 1},
+        };
+        for (const auto &c : bounds) {
+            r.w2.constants[3] = c.bound;
+            ASSERT_EQ(stemdiag_pairs(&r.points, &r.scratch, &r.w2), 0) << sh.name << " " << c.bound;
+            EXPECT_EQ(r.w2.count5, c.stems) << sh.name << " bound " << c.bound << " angle " << angle;
+        }
+    }
 }
