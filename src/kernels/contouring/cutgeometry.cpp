@@ -21,42 +21,7 @@ int circlecut(const float *cx, const float *cy, const float *r, const float *x1,
               const float *x2, const float *y2, float *ax, float *ay, float *bx, float *by,
               int *status)
 {
-    const double R = std::fabs(*r);
-    const double dx = double(*x2) - *x1, dy = double(*y2) - *y1;
-    // Written so that no number fails as degenerate.
-    if (!(R >= 0.1) || !(std::fabs(dx) >= 0.1 || std::fabs(dy) >= 0.1)) {
-        *status = -1;
-        return 0;
-    }
-    // The line as v = w + m u in coordinates about the centre, u along the
-    // axis the line runs more along.
-    const bool steep = std::fabs(dy) > std::fabs(dx);
-    const double m = steep ? dx / dy : dy / dx;
-    const double u1 = steep ? double(*y1) - *cy : double(*x1) - *cx;
-    const double v1 = steep ? double(*x1) - *cx : double(*y1) - *cy;
-    const double w = v1 - m * u1;
-    const double q = 1 + m * m;
-    const double D = w * w / q;
-    auto put = [&](double u, double v, float *px, float *py) {
-        *px = float(steep ? *cx + v : *cx + u);
-        *py = float(steep ? *cy + u : *cy + v);
-    };
-    if (D > R * R + 0.2 * R) {
-        *status = 0;
-        return 0;
-    }
-    if (D > R * R - 0.2 * R) {
-        const double fu = -m * w / q, fv = w / q;
-        put(fu, fv, ax, ay);
-        put(fu, fv, bx, by);
-        *status = 2;
-        return 0;
-    }
-    const double disc = std::sqrt(std::max(0.0, m * m * w * w - q * (w * w - R * R)));
-    const double ua = (-m * w + disc) / q, ub = (-m * w - disc) / q;
-    put(ua, w + m * ua, ax, ay);
-    put(ub, w + m * ub, bx, by);
-    *status = 1;
+    circlecut_line(circlecutline(*x1, *y1, *x2, *y2), *cx, *cy, *r, ax, ay, bx, by, status);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 // and the corner joins share: box tests, line and circle cuts, cuts of BE
 // and QQ segments with a line, and the nearest points and cuts. Arguments
 // by address unless said, points numbered from 1.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // 0 when (px, py) lies in the box of the two corners (bounds included), else 1.
@@ -14,6 +16,66 @@ int inbox(const float *x1, const float *y1, const float *x2, const float *y2, co
 int circlecut(const float *cx, const float *cy, const float *r, const float *x1, const float *y1,
               const float *x2, const float *y2, float *ax, float *ay, float *bx, float *by,
               int *status);
+
+// What circlecut takes from the line alone, for a line cut with many
+// circles; circlecut_line then gives circlecut's outputs, bit for bit.
+struct CircleCutLine {
+    float x1, y1;
+    double m, q;
+    bool steep, degenerate;
+};
+
+inline CircleCutLine circlecutline(float x1, float y1, float x2, float y2)
+{
+    CircleCutLine l{x1, y1, 0, 0, false, false};
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    // Written so that no number fails as degenerate.
+    l.degenerate = !(std::fabs(dx) >= 0.1 || std::fabs(dy) >= 0.1);
+    if (l.degenerate)
+        return l;
+    // The line as v = w + m u in coordinates about the centre, u along the
+    // axis the line runs more along.
+    l.steep = std::fabs(dy) > std::fabs(dx);
+    l.m = l.steep ? dx / dy : dy / dx;
+    l.q = 1 + l.m * l.m;
+    return l;
+}
+
+inline void circlecut_line(const CircleCutLine &l, float cx, float cy, float r, float *ax, float *ay, float *bx,
+                           float *by, int *status)
+{
+    const double R = std::fabs(r);
+    if (!(R >= 0.1) || l.degenerate) {
+        *status = -1;
+        return;
+    }
+    const bool steep = l.steep;
+    const double m = l.m, q = l.q;
+    const double u1 = steep ? double(l.y1) - cy : double(l.x1) - cx;
+    const double v1 = steep ? double(l.x1) - cx : double(l.y1) - cy;
+    const double w = v1 - m * u1;
+    const double D = w * w / q;
+    auto put = [&](double u, double v, float *px, float *py) {
+        *px = float(steep ? cx + v : cx + u);
+        *py = float(steep ? cy + u : cy + v);
+    };
+    if (D > R * R + 0.2 * R) {
+        *status = 0;
+        return;
+    }
+    if (D > R * R - 0.2 * R) {
+        const double fu = -m * w / q, fv = w / q;
+        put(fu, fv, ax, ay);
+        put(fu, fv, bx, by);
+        *status = 2;
+        return;
+    }
+    const double disc = std::sqrt(std::max(0.0, m * m * w * w - q * (w * w - R * R)));
+    const double ua = (-m * w + disc) / q, ub = (-m * w - disc) / q;
+    put(ua, w + m * ua, ax, ay);
+    put(ub, w + m * ub, bx, by);
+    *status = 1;
+}
 // Copies n 32-bit integers forwards, or |n| backwards for n < 0.
 int icopy2(const int32_t *src, const int *n, int32_t *dst);
 // 1-based position of the first of n values not below limit; 0 for none.

@@ -183,40 +183,7 @@ int smoothpoint(int16_t *types, float *x, float *y, const int *i, const int *cfi
 int linecut(const float *x1, const float *y1, const float *x2, const float *y2, const float *x3,
             const float *y3, const float *x4, const float *y4, float *x, float *y, int *status)
 {
-    const float dx1 = *x2 - *x1, dy1 = *y2 - *y1, dx2 = *x4 - *x3, dy2 = *y4 - *y3;
-    if (dx1 == 0 && dy1 == 0) {
-        *status = -1;
-        return 0;
-    }
-    if (dx2 == 0 && dy2 == 0) {
-        *status = -2;
-        return 0;
-    }
-    // Each line in the form that never divides by its smaller component:
-    // y = m x + b when it is nearer horizontal, x = k y + c otherwise.
-    const bool flat1 = std::fabs(dy1) <= std::fabs(dx1), flat2 = std::fabs(dy2) <= std::fabs(dx2);
-    const float s1 = flat1 ? dy1 / dx1 : dx1 / dy1, s2 = flat2 ? dy2 / dx2 : dx2 / dy2;
-    const float o1 = flat1 ? *y1 - s1 * *x1 : *x1 - s1 * *y1;
-    const float o2 = flat2 ? *y3 - s2 * *x3 : *x3 - s2 * *y3;
-    float xs, ys;
-    if (flat1 == flat2) {
-        if (std::fabs(s1 - s2) < kLinecutSlopeTolerance) {
-            *status = std::fabs(o1 - o2) <= kLinecutOffsetTolerance ? (flat1 ? 3 : 2) : 1;
-            return 0;
-        }
-        const float u = (o2 - o1) / (s1 - s2), v = o1 + s1 * u;
-        xs = flat1 ? u : v;
-        ys = flat1 ? v : u;
-    } else if (flat1) {
-        ys = (s1 * *x1 - *y1 - o2 * s1) / (s2 * s1 - 1);
-        xs = o2 + s2 * ys;
-    } else {
-        ys = (s2 * *x3 - o1 * s2 - *y3) / (s1 * s2 - 1);
-        xs = o1 + s1 * ys;
-    }
-    *x = xs;
-    *y = ys;
-    *status = 0;
+    linecut_forms(linecutform(*x1, *y1, *x2, *y2), linecutform(*x3, *y3, *x4, *y4), x, y, status);
     return 0;
 }
 

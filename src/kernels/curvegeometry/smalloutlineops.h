@@ -6,6 +6,7 @@
 // said; each returns 0 unless said.
 #include "anglefold.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The box of two corners.
@@ -56,6 +57,61 @@ int linecut(const float *x1, const float *y1, const float *x2, const float *y2, 
 // parallel or the same.
 inline constexpr float kLinecutSlopeTolerance = 0.00001f;
 inline constexpr float kLinecutOffsetTolerance = 0.1f;
+
+// One line of linecut in the form it is cut in, for a line cut with many:
+// linecut_forms of two such gives linecut's outputs, bit for bit.
+struct LinecutForm {
+    float x, y; // the first point
+    float s, o;
+    bool flat, point;
+};
+
+inline LinecutForm linecutform(float x1, float y1, float x2, float y2)
+{
+    LinecutForm f{x1, y1, 0, 0, false, false};
+    const float dx = x2 - x1, dy = y2 - y1;
+    f.point = dx == 0 && dy == 0;
+    if (f.point)
+        return f;
+    // The form that never divides by the smaller component: y = s x + o when
+    // the line is nearer horizontal, x = s y + o otherwise.
+    f.flat = std::fabs(dy) <= std::fabs(dx);
+    f.s = f.flat ? dy / dx : dx / dy;
+    f.o = f.flat ? y1 - f.s * x1 : x1 - f.s * y1;
+    return f;
+}
+
+inline void linecut_forms(const LinecutForm &a, const LinecutForm &b, float *x, float *y, int *status)
+{
+    if (a.point) {
+        *status = -1;
+        return;
+    }
+    if (b.point) {
+        *status = -2;
+        return;
+    }
+    const float s1 = a.s, s2 = b.s, o1 = a.o, o2 = b.o;
+    float xs, ys;
+    if (a.flat == b.flat) {
+        if (std::fabs(s1 - s2) < kLinecutSlopeTolerance) {
+            *status = std::fabs(o1 - o2) <= kLinecutOffsetTolerance ? (a.flat ? 3 : 2) : 1;
+            return;
+        }
+        const float u = (o2 - o1) / (s1 - s2), v = o1 + s1 * u;
+        xs = a.flat ? u : v;
+        ys = a.flat ? v : u;
+    } else if (a.flat) {
+        ys = (s1 * a.x - a.y - o2 * s1) / (s2 * s1 - 1);
+        xs = o2 + s2 * ys;
+    } else {
+        ys = (s2 * b.x - o1 * s2 - b.y) / (s1 * s2 - 1);
+        xs = o1 + s1 * ys;
+    }
+    *x = xs;
+    *y = ys;
+    *status = 0;
+}
 
 // Signed distance of P from the line A -> B (positive to its left), the
 // line's unit direction, flag 0 when P's foot lies inside the segment.

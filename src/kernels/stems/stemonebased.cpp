@@ -446,6 +446,9 @@ struct KeptTest {
     float px, py, qx, qy;
     float kx0, kx1, ky0, ky1;
     const LineCutFrame *frame;
+    // The line's own parts of circlecut and linecut, taken once.
+    CircleCutLine circle;
+    LinecutForm form;
 
     static bool inBox(float x1, float y1, float x2, float y2, float hx, float hy) // the cuts' own test
     {
@@ -466,8 +469,7 @@ struct KeptTest {
             return false;
         float hx[2], hy[2];
         int st;
-        circlecut(&a[5 + 3 * h], &a[6 + 3 * h], &a[4 + 3 * h], &px, &py, &qx, &qy, &hx[0], &hy[0], &hx[1], &hy[1],
-                  &st);
+        circlecut_line(circle, a[5 + 3 * h], a[6 + 3 * h], a[4 + 3 * h], &hx[0], &hy[0], &hx[1], &hy[1], &st);
         if (st != 1)
             return false;
         for (int k = 0; k < 2; ++k)
@@ -489,7 +491,7 @@ struct KeptTest {
             return false;
         float hx, hy;
         int st;
-        linecut(&X[p], &Y[p], &X[q], &Y[q], &px, &py, &qx, &qy, &hx, &hy, &st);
+        linecut_forms(linecutform(X[p], Y[p], X[q], Y[q]), form, &hx, &hy, &st);
         return st == 0 && inKept(hx, hy) && inBox(X[p], Y[p], X[q], Y[q], hx, hy);
     }
 };
@@ -547,7 +549,8 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         const int16_t boxType = p0 == cFirst ? copy->types[cLast] : copy->types[p0];
         return cutType == boxType;
     };
-    const KeptTest keptTest{copy, px, py, qx, qy, kx0, kx1, ky0, ky1, &frame};
+    const KeptTest keptTest{copy, px, py, qx, qy, kx0, kx1, ky0, ky1, &frame, circlecutline(px, py, qx, qy),
+                            linecutform(px, py, qx, qy)};
     auto mayKeep = [&keptTest](int p) { return keptTest.mayKeep(p); };
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
