@@ -160,17 +160,8 @@ void resampleEdge(const int16_t *types, const float *x, const float *y, const fl
     float total = 0;
     for (int j = 0; j < chords; ++j)
         total += len[j];
-    // An edge without length (or with lengths that are no numbers) is
-    // spread evenly over its chords rather than divided by zero.
-    const bool even = !(total > 0) || !std::isfinite(total);
-    // Cumulative fractions of the chord lengths, the last one 1.
     float fractions[kEdgeChords];
-    float sum = 0;
-    for (int j = 0; j < chords; ++j) {
-        sum += even ? 1 : len[j];
-        fractions[j] = even ? float(j + 1) / float(chords) : sum / total;
-    }
-    fractions[chords - 1] = 1;
+    const bool even = chordfractions(len, chords, total, fractions);
     const float step = 1.0f / float(nsub + 1);
     float f = 0;
     for (int k = 1; k <= nsub; ++k) {

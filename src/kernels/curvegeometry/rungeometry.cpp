@@ -530,14 +530,8 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
         }
         return 0;
     }
-    const bool even = !(total > 0) || !std::isfinite(total);
     float fractions[kSideChords];
-    float sum = 0;
-    for (int j = 0; j < chords; ++j) {
-        sum += even ? 1 : len[j];
-        fractions[j] = even ? float(j + 1) / float(chords) : sum / total;
-    }
-    fractions[chords - 1] = 1;
+    const bool even = chordfractions(len, chords, total, fractions);
     const float step = 1.0f / float(n + 1);
     const ChordArc straight{};
     // What the chord of the samples being taken shares, from the first chord on.
@@ -564,4 +558,16 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
         pointOnChord(memo, &on, t < 0 ? 0 : t, x, y, cdx, cdy, &xo[slot], &yo[slot], &pty, &ptx);
     }
     return 0;
+}
+
+bool chordfractions(const float *len, int chords, float total, float *fractions)
+{
+    const bool even = !(total > 0) || !std::isfinite(total);
+    float sum = 0;
+    for (int j = 0; j < chords; ++j) {
+        sum += even ? 1 : len[j];
+        fractions[j] = even ? float(j + 1) / float(chords) : sum / total;
+    }
+    fractions[chords - 1] = 1;
+    return even;
 }

@@ -53,6 +53,11 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
                      const float *work, const float *cdx, const float *cdy, const float *clen, float *length,
                      float *xo, float *yo, int *flag);
 
+// The cumulative fractions of chords chord lengths len summing to total, the
+// last one exactly 1; lengths without a sum (none, or no number) are spread
+// evenly instead of divided by, and the answer says so.
+bool chordfractions(const float *len, int chords, float total, float *fractions);
+
 // Copies n entries of all nine run arrays from index from to index to, last
 // first when moving up, so that overlapping moves keep every entry.
 int shiftrun(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,
