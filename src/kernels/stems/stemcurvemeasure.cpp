@@ -34,13 +34,14 @@ double anglediff_d(double a, double b)
     return d > pi ? d - twoPi : d < -pi ? d + twoPi : d;
 }
 
-int segbiarc(const StemPointTable *t, const StemScratch *scratch, int i, int j, double *jx, double *jy,
-             double *r1, double *c1x, double *c1y, double *c2x, double *c2y, double *r2)
+namespace {
+
+// segbiarc on the chord i -> j given by its length c and unit direction.
+int chordbiarc(const StemPointTable *t, const StemScratch *scratch, int i, int j, double c, double ux, double uy,
+               double *jx, double *jy, double *r1, double *c1x, double *c1y, double *c2x, double *c2y, double *r2)
 {
     const double *x = t->points.x, *y = t->points.y;
     const double *tx = scratch->a[0], *ty = scratch->a[1], *cf = scratch->a[2];
-    double c, ux, uy;
-    dlinefit(&x[i], &y[i], &x[j], &y[j], &c, &ux, &uy);
     double tjx = tx[j], tjy = ty[j];
     if (isCorner(t, j) && j - 2 >= 0) {
         tjx = cf[j - 2];
@@ -72,6 +73,17 @@ int segbiarc(const StemPointTable *t, const StemScratch *scratch, int i, int j, 
     *jx = *c1x + *r1 * uy;
     *jy = *c1y - *r1 * ux;
     return 0;
+}
+
+} // namespace
+
+int segbiarc(const StemPointTable *t, const StemScratch *scratch, int i, int j, double *jx, double *jy,
+             double *r1, double *c1x, double *c1y, double *c2x, double *c2y, double *r2)
+{
+    const double *x = t->points.x, *y = t->points.y;
+    double c, ux, uy;
+    dlinefit(&x[i], &y[i], &x[j], &y[j], &c, &ux, &uy);
+    return chordbiarc(t, scratch, i, j, c, ux, uy, jx, jy, r1, c1x, c1y, c2x, c2y, r2);
 }
 
 int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1)
@@ -106,11 +118,17 @@ int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1
         pieceMeasure(w1, 6)[p] = ey;
         const double turn = anglediff_d(std::atan2(ty[a], tx[a]), std::atan2(ey, ex));
         pieceMeasure(w1, 8)[p] = turn;
+        // The solve leaves every chord's unit direction and length, as
+        // dlinefit gives them, in the scratch; a chord at a corner is taken
+        // straight whatever its biarc (four in five of them).
+        const double *cdx = scratch->a[3], *cdy = scratch->a[4], *clen = scratch->a[5];
         double arc = 0;
         for (int l = a; l < b; ++l) {
             double jx, jy, r1, c1x, c1y, c2x, c2y, r2;
-            if (segbiarc(t, scratch, l, l + 1, &jx, &jy, &r1, &c1x, &c1y, &c2x, &c2y, &r2) == 1007 || isCorner(t, l)
-                || isCorner(t, l + 1)) {
+            if (isCorner(t, l) || isCorner(t, l + 1)
+                || chordbiarc(t, scratch, l, l + 1, clen[l], cdx[l], cdy[l], &jx, &jy, &r1, &c1x, &c1y, &c2x, &c2y,
+                              &r2)
+                    == 1007) {
                 double d, vx, vy;
                 stempairdist(&x[l], &y[l], &x[l + 1], &y[l + 1], &d, &vx, &vy);
                 arc += std::fabs(d);

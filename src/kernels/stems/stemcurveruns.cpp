@@ -189,9 +189,12 @@ void stemruntangents(StemPointTable *t, StemScratch *scratch)
             continue;
         forRuns(t, first, last, [&](int s, int e) {
             curvetangents(t, s, e, first, last, scratch);
+            // segturn's chords, as the solve left them in the scratch.
+            const double *tx = scratch->a[0], *ty = scratch->a[1], *cdx = scratch->a[3], *cdy = scratch->a[4];
             int sense = 0;
             for (int l = s; l <= e - 2; ++l) {
-                const int r = segturn(t, scratch, l, l + 1);
+                double s1, s2, c1, c2;
+                const int r = sidetest_d(cdx[l], cdy[l], tx[l], ty[l], tx[l + 1], ty[l + 1], &s1, &s2, &c1, &c2);
                 if (r == 1007)
                     continue;
                 if (sense && r != sense)
