@@ -129,9 +129,10 @@ int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1
                 || chordbiarc(t, scratch, l, l + 1, clen[l], cdx[l], cdy[l], &jx, &jy, &r1, &c1x, &c1y, &c2x, &c2y,
                               &r2)
                     == 1007) {
-                double d, vx, vy;
-                stempairdist(&x[l], &y[l], &x[l + 1], &y[l + 1], &d, &vx, &vy);
-                arc += std::fabs(d);
+                // stempairdist's length alone: its unit vector is not wanted.
+                const double vx = float(x[l + 1]) - float(x[l]), vy = float(y[l + 1]) - float(y[l]);
+                const double d = std::sqrt(vx * vx + vy * vy);
+                arc += d >= 0.1 ? d : 0;
             } else if (r1 != 0 && r2 != 0) {
                 const double d1 = (x[l] - jx) * (x[l] - jx) + (y[l] - jy) * (y[l] - jy);
                 const double d2 = (x[l + 1] - jx) * (x[l + 1] - jx) + (y[l + 1] - jy) * (y[l + 1] - jy);
