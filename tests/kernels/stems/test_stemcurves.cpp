@@ -14,6 +14,7 @@
 #include "edgegeometry.h"
 #include "lineservices.h"
 #include "rwbgeometry.h"
+#include "stemservices.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,55 @@ TEST(StemCurves, QuarterCircleAndSegmentMeasures)
     EXPECT_NEAR(pieceMeasure(&q.r.w1, 7)[0], 1570.8, 16);
     EXPECT_EQ(pieceExcluded(&q.r.w1)[0], 0);
     EXPECT_EQ(segExcluded(&q.r.w1)[0], 0);
+}
+
+// A piece's arc length sums its chords: straight where the chord touches a
+// corner or carries no biarc, else the two arcs of the chord's biarc, bit for
+// bit as segbiarc gives them from the points and the tangents left.
+TEST(StemCurves, PieceArcsSumTheirChordsBiarcs)
+{
+    const struct {
+        const char *name;
+        Points pts;
+        std::vector<bool> curve;
+        int straight, arcs;
+    } cases[] = {
+        {"quarter circle", {{100, 0}, {86.60254f, 50}, {50, 86.60254f}, {0, 100}, {0, 0}},
+         {false, true, true, false, false}, 1, 2},
+        {"straight run", {{0, 0}, {300, 0}, {600, 0}, {900, 0}, {900, 500}}, {false, true, true, false, false}, 3, 0},
+        {"closed run", circle(500, 500, 400, 12, true), std::vector<bool>(12, true), 0, 12},
+        {"bent run", {{0, 0}, {300, 40}, {500, 200}, {600, 500}, {0, 500}}, {false, true, true, false, false}, 1, 2},
+    };
+    for (const auto &c : cases) {
+        StemOutline o;
+        contour(o, c.pts, c.curve, 0);
+        Prepared p(o, false);
+        ASSERT_EQ(pieceCount(&p.r.w1), 1) << c.name;
+        const StemPointTable &t = p.r.points;
+        const double *x = t.points.x, *y = t.points.y;
+        const int a = pieceStart(&p.r.w1)[0], b = pieceEnd(&p.r.w1)[0];
+        double arc = 0;
+        int straight = 0, arcs = 0;
+        for (int l = a; l < b; ++l) {
+            double jx, jy, r1, c1x, c1y, c2x, c2y, r2;
+            const bool corner = (t.points.flags[l] | t.points.flags[l + 1]) & kStemCornerPoint;
+            if (segbiarc(&t, &p.r.scratch, l, l + 1, &jx, &jy, &r1, &c1x, &c1y, &c2x, &c2y, &r2) == 1007 || corner) {
+                double d, ux, uy;
+                stempairdist(&x[l], &y[l], &x[l + 1], &y[l + 1], &d, &ux, &uy);
+                arc += std::fabs(d);
+                ++straight;
+                continue;
+            }
+            const double d1 = (x[l] - jx) * (x[l] - jx) + (y[l] - jy) * (y[l] - jy);
+            const double d2 = (x[l + 1] - jx) * (x[l + 1] - jx) + (y[l + 1] - jy) * (y[l + 1] - jy);
+            auto angle = [](double v) { return std::acos(std::clamp(v, -1.0, 1.0)); };
+            arc += std::fabs(r1 * angle(1 - d1 / (2 * r1 * r1))) + std::fabs(r2 * angle(1 - d2 / (2 * r2 * r2)));
+            ++arcs;
+        }
+        EXPECT_EQ(straight, c.straight) << c.name;
+        EXPECT_EQ(arcs, c.arcs) << c.name;
+        EXPECT_EQ(pieceMeasure(&p.r.w1, 7)[0], arc) << c.name;
+    }
 }
 
 TEST(StemCurves, RunsPiecesAndInflections)
