@@ -120,6 +120,10 @@ void smoothPass(const StemPointPart *table, int first, int last, At at, double *
     endTangent(first, bx, by);
     int e = sidetest_d(cx, cy, tx[first - 1], ty[first - 1], bx, by, &m, &o, &c1, &c2);
     for (int p = first + 1; p <= last - 1; ++p) {
+        // The last chord's test only serves a chord before it that keeps
+        // its sense, and its test after a turn nothing.
+        if (p == last - 1 && e == STEM_NO_ARC)
+            break;
         double a, b;
         chordOf(p, cx, cy);
         endTangent(p, bx, by);
@@ -129,7 +133,7 @@ void smoothPass(const StemPointPart *table, int first, int last, At at, double *
             ty[p - 1] = ty[p] = cy;
         } else if (e != STEM_NO_ARC && e == d) {
             const int16_t sense = e == STEM_CLOCKWISE ? -1 : 1;
-            if (turnTowards(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED)
+            if (turnTowards(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED && p < last - 1)
                 d = sidetest_d(cx, cy, tx[p - 1], ty[p - 1], bx, by, &a, &b, &c1, &c2);
         }
         e = d;
@@ -284,15 +288,17 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
     return 0;
 }
 
-SCALAR_LOOPS int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
-                                 double *stored, double *outx, double *outy, const double *cdx, const double *cdy,
-                                 const double *clen)
+namespace {
+
+SCALAR_LOOPS void smoothRun(const StemPointPart *table, const int *range, double *tx, double *ty, double *stored,
+                            double *outx, double *outy, const double *cdx, const double *cdy, const double *clen,
+                            bool copyOut)
 {
     if (!cdx || !cdy)
         clen = nullptr;
     const int F = range[0], E = range[1], C = F + E;
     if (E <= F)
-        return 0;
+        return;
     // The forward pass stays in tx, ty; the backward one runs on the run
     // reversed and turned round in outx, outy, and the two meet in tx, ty.
     smoothPass(table, F, E, [](int p) { return p; }, tx, ty, stored, cdx, cdy, clen);
@@ -310,14 +316,30 @@ SCALAR_LOOPS int tangentsmooth_d(const StemPointPart *table, const int *range, d
         tx[p - 1] = vx;
         ty[p - 1] = vy;
     }
-    for (int p = F; p <= E; ++p) {
-        outx[p - 1] = tx[p - 1];
-        outy[p - 1] = ty[p - 1];
-    }
+    if (copyOut)
+        for (int p = F; p <= E; ++p) {
+            outx[p - 1] = tx[p - 1];
+            outy[p - 1] = ty[p - 1];
+        }
     if (!(flagsOf(table, E) & kCurve) && E - 2 >= 1) {
         stored[E - 3] = tx[E - 1];
         stored[E - 2] = ty[E - 1];
     }
+}
+
+} // namespace
+
+int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty, double *stored,
+                    double *outx, double *outy, const double *cdx, const double *cdy, const double *clen)
+{
+    smoothRun(table, range, tx, ty, stored, outx, outy, cdx, cdy, clen, true);
+    return 0;
+}
+
+int tangentsmooth_work_d(const StemPointPart *table, const int *range, double *tx, double *ty, double *stored,
+                         double *workx, double *worky, const double *cdx, const double *cdy, const double *clen)
+{
+    smoothRun(table, range, tx, ty, stored, workx, worky, cdx, cdy, clen, false);
     return 0;
 }
 

@@ -48,6 +48,12 @@ int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, do
                     double *stored, double *outx, double *outy, const double *cdx = nullptr,
                     const double *cdy = nullptr, const double *clen = nullptr);
 
+// tangentsmooth_d with workx, worky only its working room: the result is
+// left in tx, ty alone.
+int tangentsmooth_work_d(const StemPointPart *table, const int *range, double *tx, double *ty,
+                         double *stored, double *workx, double *worky, const double *cdx,
+                         const double *cdy, const double *clen);
+
 // The turning sense of unit chord c from tangent a to tangent b: 2021
 // clockwise, 2022 counterclockwise, 1007 when it carries no simple arc.
 // s1, s2 receive |c x a|, |c x b| and c1, c2 receive c.a, c.b.

@@ -158,7 +158,7 @@ void curvetangents(StemPointTable *t, int s, int e, int first, int last, StemScr
     // leaves its last tangent where the chords end, as it did in dx, dy.
     double *work = periodic ? nullptr : smoothingBuffer(t->points.count);
     if (work) {
-        tangentsmooth_d(&t->points, range, tx, ty, cf, work, work + t->points.count, dx, dy, len);
+        tangentsmooth_work_d(&t->points, range, tx, ty, cf, work, work + t->points.count, dx, dy, len);
         if (!isTangent(t, e)) {
             dx[e] = tx[e];
             dy[e] = ty[e];
@@ -189,6 +189,10 @@ void stemruntangents(StemPointTable *t, StemScratch *scratch)
             continue;
         forRuns(t, first, last, [&](int s, int e) {
             curvetangents(t, s, e, first, last, scratch);
+            // An inflection needs two of segturn's chords: a run of two
+            // chords tests one.
+            if (e - s < 3)
+                return;
             // segturn's chords, as the solve left them in the scratch.
             const double *tx = scratch->a[0], *ty = scratch->a[1], *cdx = scratch->a[3], *cdy = scratch->a[4];
             int sense = 0;

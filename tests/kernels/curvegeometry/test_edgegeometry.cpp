@@ -283,7 +283,8 @@ TEST(EdgeGeometry, SmoothingAgreesWithTheSinglePrecisionSmoothing)
 // those of at least a unit from them (negated for its backward pass) and
 // works out the others: tangents, output and stored tangent are bit for bit
 // those worked out from the points alone, on runs with chords shorter than
-// a unit and of no length, a corner's stored arrival tangent at the end.
+// a unit and of no length, a corner's stored arrival tangent at the end;
+// and so they are when the output arrays are only the smoothing's room.
 TEST(EdgeGeometry, SmoothingFromTheRunsChordsIsTheSmoothingFromItsPoints)
 {
     struct Case {
@@ -327,10 +328,16 @@ TEST(EdgeGeometry, SmoothingFromTheRunsChordsIsTheSmoothingFromItsPoints)
         tangentsmooth_d(table.data(), range, tx1.data(), ty1.data(), stored1.data(), ox1.data(), oy1.data());
         tangentsmooth_d(table.data(), range, tx2.data(), ty2.data(), stored2.data(), ox2.data(), oy2.data(),
                         dx.data(), dy.data(), len.data());
+        // With the output arrays only its working room, tangents and stored
+        // tangent are those again.
+        std::vector<double> tx3 = tx, ty3 = ty, stored3 = stored, wx(size_t(n), 7), wy(size_t(n), 7);
+        tangentsmooth_work_d(table.data(), range, tx3.data(), ty3.data(), stored3.data(), wx.data(), wy.data(),
+                             dx.data(), dy.data(), len.data());
         EXPECT_FALSE(same(tx1, tx)) << n << ": the smoothing turns some tangent";
         EXPECT_TRUE(same(tx1, tx2) && same(ty1, ty2)) << n;
         EXPECT_TRUE(same(ox1, ox2) && same(oy1, oy2)) << n;
         EXPECT_TRUE(same(stored1, stored2)) << n;
+        EXPECT_TRUE(same(tx1, tx3) && same(ty1, ty3) && same(stored1, stored3)) << n;
     }
 }
 
