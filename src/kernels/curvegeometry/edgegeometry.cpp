@@ -288,27 +288,25 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
     return 0;
 }
 
-namespace {
-
-SCALAR_LOOPS void smoothRun(const StemPointPart *table, const int *range, double *tx, double *ty, double *stored,
-                            double *outx, double *outy, const double *cdx, const double *cdy, const double *clen,
-                            bool copyOut)
+SCALAR_LOOPS int tangentsmooth_work_d(const StemPointPart *table, const int *range, double *tx, double *ty,
+                                      double *stored, double *workx, double *worky, const double *cdx,
+                                      const double *cdy, const double *clen)
 {
     if (!cdx || !cdy)
         clen = nullptr;
     const int F = range[0], E = range[1], C = F + E;
     if (E <= F)
-        return;
+        return 0;
     // The forward pass stays in tx, ty; the backward one runs on the run
-    // reversed and turned round in outx, outy, and the two meet in tx, ty.
+    // reversed and turned round in workx, worky, and the two meet in tx, ty.
     smoothPass(table, F, E, [](int p) { return p; }, tx, ty, stored, cdx, cdy, clen);
     for (int p = F; p <= E; ++p) {
-        outx[p - 1] = -tx[C - p - 1];
-        outy[p - 1] = -ty[C - p - 1];
+        workx[p - 1] = -tx[C - p - 1];
+        worky[p - 1] = -ty[C - p - 1];
     }
-    smoothPass(table, F, E, [C](int p) { return C - p; }, outx, outy, nullptr, cdx, cdy, clen);
+    smoothPass(table, F, E, [C](int p) { return C - p; }, workx, worky, nullptr, cdx, cdy, clen);
     for (int p = F; p <= E; ++p) {
-        double vx = tx[p - 1] - outx[C - p - 1], vy = ty[p - 1] - outy[C - p - 1];
+        double vx = tx[p - 1] - workx[C - p - 1], vy = ty[p - 1] - worky[C - p - 1];
         if (!normalise(vx, vy)) {
             vx = 0;
             vy = 1;
@@ -316,30 +314,24 @@ SCALAR_LOOPS void smoothRun(const StemPointPart *table, const int *range, double
         tx[p - 1] = vx;
         ty[p - 1] = vy;
     }
-    if (copyOut)
-        for (int p = F; p <= E; ++p) {
-            outx[p - 1] = tx[p - 1];
-            outy[p - 1] = ty[p - 1];
-        }
     if (!(flagsOf(table, E) & kCurve) && E - 2 >= 1) {
         stored[E - 3] = tx[E - 1];
         stored[E - 2] = ty[E - 1];
     }
-}
-
-} // namespace
-
-int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty, double *stored,
-                    double *outx, double *outy, const double *cdx, const double *cdy, const double *clen)
-{
-    smoothRun(table, range, tx, ty, stored, outx, outy, cdx, cdy, clen, true);
     return 0;
 }
 
-int tangentsmooth_work_d(const StemPointPart *table, const int *range, double *tx, double *ty, double *stored,
-                         double *workx, double *worky, const double *cdx, const double *cdy, const double *clen)
+SCALAR_LOOPS int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
+                                 double *stored, double *outx, double *outy, const double *cdx, const double *cdy,
+                                 const double *clen)
 {
-    smoothRun(table, range, tx, ty, stored, workx, worky, cdx, cdy, clen, false);
+    if (range[1] <= range[0])
+        return 0;
+    tangentsmooth_work_d(table, range, tx, ty, stored, outx, outy, cdx, cdy, clen);
+    for (int p = range[0]; p <= range[1]; ++p) {
+        outx[p - 1] = tx[p - 1];
+        outy[p - 1] = ty[p - 1];
+    }
     return 0;
 }
 
