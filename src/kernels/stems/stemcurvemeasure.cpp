@@ -105,7 +105,7 @@ int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1
         pieceMeasure(w1, 2)[p] = slopeOf(ux, uy);
         int first = 0, last = 0;
         contour_bounds(t->contourEnds, c, &first, &last);
-        curvetangents(t, a, b, first, last, scratch);
+        piecetangents(t, a, b, first, last, scratch);
         const double *tx = scratch->a[0], *ty = scratch->a[1], *cf = scratch->a[2];
         double ex = tx[b], ey = ty[b];
         if (isCorner(t, b) && b - 2 >= 0) {
@@ -149,6 +149,7 @@ int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1
         pieceMeasure(w1, 7)[p] = arc;
         pieceMeasure(w1, 9)[p] = std::fabs(turn / arc);
     }
+    stemkeptruns_clear();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "stemgeometry.h"
 #include "stemservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -79,12 +80,158 @@ double *smoothingBuffer(int n)
     return smoothing.data;
 }
 
+// Grows a malloc'd array to hold need entries; false, the array as it was,
+// without memory.
+template <typename T>
+bool growTo(T *&data, size_t &room, size_t need)
+{
+    if (need <= room)
+        return true;
+    const size_t want = need < 2 * room ? 2 * room : need;
+    T *grown = static_cast<T *>(std::realloc(data, want * sizeof(T)));
+    if (!grown)
+        return false;
+    data = grown;
+    room = want;
+    return true;
+}
+
+// The run pass's solves of the runs whose solve reads nothing but the points
+// and what it writes itself: an open run from a point off the curve, with no
+// corner inside, not ending where it starts. A piece that is such a run
+// would write the same values again, so it takes them back. Kept for the
+// thread, for the piece measures that follow the run pass on the same table.
+struct KeptRun {
+    int s, e;
+    int cfFrom;    // the first coefficient the solve writes (e - 2 before s)
+    int chordFrom; // its first chord (one before s from a tangent point)
+    bool lenAtEnd; // a tangent point at the end gets its chord's length
+    size_t at;     // where its values begin
+};
+
+struct KeptSolves {
+    const StemPointTable *table = nullptr;
+    const StemScratch *scratch = nullptr;
+    int count = 0;
+    KeptRun *runs = nullptr;
+    size_t runCount = 0, runRoom = 0;
+    double *values = nullptr;
+    size_t used = 0, valueRoom = 0;
+    int *byStart = nullptr; // a run's entry by its first point, checked
+    size_t startRoom = 0;
+    ~KeptSolves()
+    {
+        std::free(runs);
+        std::free(values);
+        std::free(byStart);
+    }
+};
+thread_local KeptSolves kept;
+
+// A kept solve holds six values a point, s .. e: tangent, coefficient
+// (none at e), chord direction and length (at e only from a tangent point),
+// then the coefficient before s and the chord before s where it writes them.
+void keepRun(const StemPointTable *t, const StemScratch *scratch, int s, int e, int first)
+{
+    const double *x = t->points.x, *y = t->points.y;
+    if (kept.table != t || isCurve(t, s) || (x[e] == x[s] && y[e] == y[s]))
+        return;
+    for (int q = s + 1; q < e; ++q)
+        if (isCorner(t, q))
+            return;
+    const bool storesEnd = (isCorner(t, e) || !isCurve(t, e)) && e >= 2;
+    const int cfFrom = storesEnd && e - 2 < s ? e - 2 : s;
+    const int chordFrom = isTangent(t, s) && s > first ? s - 1 : s;
+    const size_t need = kept.used + size_t(6 * (e - s + 1) + 4);
+    if (!growTo(kept.values, kept.valueRoom, need) || !growTo(kept.runs, kept.runRoom, kept.runCount + 1))
+        return;
+    const double *tx = scratch->a[0], *ty = scratch->a[1], *cf = scratch->a[2];
+    const double *dx = scratch->a[3], *dy = scratch->a[4], *len = scratch->a[5];
+    double *v = kept.values + kept.used;
+    for (int i = s; i <= e; ++i, v += 6) {
+        v[0] = tx[i];
+        v[1] = ty[i];
+        v[2] = cf[i];
+        v[3] = dx[i];
+        v[4] = dy[i];
+        v[5] = len[i];
+    }
+    if (cfFrom < s)
+        v[0] = cf[s - 1];
+    if (chordFrom < s) {
+        v[1] = dx[s - 1];
+        v[2] = dy[s - 1];
+        v[3] = len[s - 1];
+    }
+    kept.byStart[s] = int(kept.runCount);
+    kept.runs[kept.runCount++] = {s, e, cfFrom, chordFrom, isTangent(t, e), kept.used};
+    kept.used = need;
+}
+
+bool takeBack(const StemPointTable *t, StemScratch *scratch, int s, int e)
+{
+    if (kept.table != t || kept.scratch != scratch || kept.count != t->points.count)
+        return false;
+    const int k = kept.byStart[s];
+    if (k < 0 || size_t(k) >= kept.runCount || kept.runs[k].s != s || kept.runs[k].e != e)
+        return false;
+    const KeptRun &r = kept.runs[k];
+    double *tx = scratch->a[0], *ty = scratch->a[1], *cf = scratch->a[2];
+    double *dx = scratch->a[3], *dy = scratch->a[4], *len = scratch->a[5];
+    const double *v = kept.values + r.at;
+    for (int i = s; i < e; ++i, v += 6) {
+        tx[i] = v[0];
+        ty[i] = v[1];
+        cf[i] = v[2];
+        dx[i] = v[3];
+        dy[i] = v[4];
+        len[i] = v[5];
+    }
+    tx[e] = v[0];
+    ty[e] = v[1];
+    dx[e] = v[3];
+    dy[e] = v[4];
+    if (r.lenAtEnd)
+        len[e] = v[5];
+    v += 6;
+    if (r.cfFrom < s)
+        cf[s - 1] = v[0];
+    if (r.chordFrom < s) {
+        dx[s - 1] = v[1];
+        dy[s - 1] = v[2];
+        len[s - 1] = v[3];
+    }
+    return true;
+}
+
+// curvetangents; true when its smoothing had its own buffer.
+bool solveRun(StemPointTable *t, int s, int e, int first, int last, StemScratch *scratch);
+
 } // namespace
 
 void curvetangents(StemPointTable *t, int s, int e, int first, int last, StemScratch *scratch)
 {
+    solveRun(t, s, e, first, last, scratch);
+}
+
+void piecetangents(StemPointTable *t, int s, int e, int first, int last, StemScratch *scratch)
+{
+    if (e <= s || s < 0 || e >= t->points.count || !takeBack(t, scratch, s, e))
+        solveRun(t, s, e, first, last, scratch);
+}
+
+void stemkeptruns_clear()
+{
+    kept.table = nullptr;
+    kept.scratch = nullptr;
+}
+
+namespace {
+
+bool solveRun(StemPointTable *t, int s, int e, int first, int last, StemScratch *scratch)
+{
     if (e <= s || s < 0 || e >= t->points.count)
-        return;
+        return false;
     double *tx = scratch->a[0], *ty = scratch->a[1], *cf = scratch->a[2];
     double *dx = scratch->a[3], *dy = scratch->a[4], *len = scratch->a[5];
     const double *x = t->points.x, *y = t->points.y;
@@ -171,7 +318,10 @@ void curvetangents(StemPointTable *t, int s, int e, int first, int last, StemScr
         tx[first] = tx[e];
         ty[first] = ty[e];
     }
+    return work != nullptr;
 }
+
+} // namespace
 
 int segturn(const StemPointTable *t, const StemScratch *scratch, int i, int j)
 {
@@ -183,12 +333,24 @@ int segturn(const StemPointTable *t, const StemScratch *scratch, int i, int j)
 
 void stemruntangents(StemPointTable *t, StemScratch *scratch)
 {
+    const int n = t->points.count;
+    kept.table = nullptr;
+    kept.runCount = 0;
+    kept.used = 0;
+    const size_t room = kept.startRoom;
+    if (n > 0 && growTo(kept.byStart, kept.startRoom, size_t(n))) {
+        std::fill(kept.byStart + room, kept.byStart + kept.startRoom, -1);
+        kept.table = t;
+        kept.scratch = scratch;
+        kept.count = n;
+    }
     for (int c = 0; c < t->contourCount; ++c) {
         int first = 0, last = 0;
         if (!contourRange(t, c, &first, &last))
             continue;
         forRuns(t, first, last, [&](int s, int e) {
-            curvetangents(t, s, e, first, last, scratch);
+            if (solveRun(t, s, e, first, last, scratch))
+                keepRun(t, scratch, s, e, first);
             // An inflection needs two of segturn's chords: a run of two
             // chords tests one.
             if (e - s < 3)

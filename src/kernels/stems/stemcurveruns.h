@@ -12,6 +12,12 @@ enum : int32_t { kStemInflection = 0x4000000 };
 void stemruntangents(StemPointTable *t, StemScratch *scratch);
 // Tangents of the run s .. e (0-based) inside the contour first .. last.
 void curvetangents(StemPointTable *t, int s, int e, int first, int last, StemScratch *scratch);
+// curvetangents for a piece: the run pass's solve written back when the
+// piece is one of the runs the last stemruntangents on this table kept
+// (their solves read only the points and what they write themselves).
+void piecetangents(StemPointTable *t, int s, int e, int first, int last, StemScratch *scratch);
+// Forgets the runs kept, once their pieces are measured.
+void stemkeptruns_clear();
 // 2021 or 2022 by the side the tangents at i and j leave the chord, 1007 none.
 int segturn(const StemPointTable *t, const StemScratch *scratch, int i, int j);
 void stemcurvepieces(StemPointTable *t, StemWorkTable1 *w1);
