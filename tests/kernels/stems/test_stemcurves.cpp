@@ -74,7 +74,8 @@ void smoothCorners(StemOutline &o)
 // The pass's preparation and measures run by hand on a set-up table.
 struct Prepared {
     StemRecords r;
-    explicit Prepared(const StemOutline &o, bool marks) : r(o.n())
+    // afresh: every piece solved again, nothing taken back from the runs.
+    explicit Prepared(const StemOutline &o, bool marks, bool afresh = false) : r(o.n())
     {
         setUp(r, o);
         r.points.groupCount = 1;
@@ -88,6 +89,8 @@ struct Prepared {
         stemruntangents(&r.points, &r.scratch);
         stemcurvepieces(&r.points, &r.w1);
         stemlinesegs(&r.points, &r.w1);
+        if (afresh)
+            stemkeptruns_clear();
         stempiecemeasure(&r.points, &r.scratch, &r.w1);
         stemsegmeasure(&r.points, &r.w1);
     }
@@ -352,6 +355,87 @@ TEST(StemCurves, RunTangentsLeaveTheChordsOfTheRun)
         }
         EXPECT_GT(runs, 0) << c.name;
     }
+}
+
+// The piece measures take back the run pass's solve for a piece that is a
+// whole run: tangents, coefficients, chords and measures are bit for bit
+// those of solving every piece again, beside pieces that are parts of runs,
+// closed runs and runs between tangent points.
+TEST(StemCurves, PiecesTakingBackTheirRunsSolveAreSolvedAgain)
+{
+    // A closed contour typed point by point; its repeated start gets the
+    // first type given.
+    auto typed = [](StemOutline &o, const Points &pts, const std::vector<int16_t> &types, int word) {
+        for (size_t k = 0; k <= pts.size(); ++k)
+            o.add(k == 0 ? 12 : types[k % pts.size()], pts[k % pts.size()].first, pts[k % pts.size()].second);
+        o.first.push_back(word);
+        o.second.push_back(0);
+    };
+    const Points square = {{100, 0},    {0, 0},      {0, 100},      {0, 900},   {0, 1000}, {100, 1000},
+                           {900, 1000}, {1000, 1000}, {1000, 900}, {1000, 100}, {1000, 0}, {900, 0}};
+    const std::vector<int16_t> rounded = {13, 14, 13, 13, 14, 13, 13, 14, 13, 13, 14, 13};
+    Points wave = {{0, 0}};
+    std::vector<int16_t> waveTypes = {13};
+    for (int k = 1; k <= 9; ++k) {
+        wave.push_back({float(100 * k), float(200 * std::sin(M_PI * k / 5))});
+        waveTypes.push_back(14);
+    }
+    wave.insert(wave.end(), {{1000, 0}, {1000, -1000}, {0, -1000}});
+    waveTypes.insert(waveTypes.end(), {13, 13, 13});
+    struct Case {
+        const char *name;
+        StemOutline outline;
+    };
+    std::vector<Case> cases;
+    {
+        StemOutline o;
+        typed(o, square, rounded, 0);
+        cases.push_back({"rounded square", o});
+    }
+    {
+        // Runs from and to tangent points, the first one after the start.
+        std::vector<int16_t> types = rounded;
+        types[0] = types[2] = types[6] = types[8] = 15;
+        StemOutline o;
+        typed(o, square, types, 0);
+        cases.push_back({"tangent ends", o});
+    }
+    {
+        // An S split at its inflection, beside a square of whole runs.
+        StemOutline o;
+        typed(o, wave, waveTypes, 0);
+        typed(o, {{2000, 0}, {2000, 500}, {2100, 600}, {2600, 600}, {2700, 500}, {2700, 0}},
+              {13, 13, 14, 13, 14, 13}, 0);
+        cases.push_back({"S beside a square", o});
+    }
+    {
+        // A run round the whole contour from its start, a corner, back to
+        // it; and one of curve points only.
+        StemOutline o;
+        Points ring = circle(500, 500, 400, 12, true);
+        std::vector<int16_t> curve(12, 14);
+        curve[0] = 13;
+        typed(o, ring, curve, 0);
+        typed(o, circle(500, 500, 200, 12, true), std::vector<int16_t>(12, 14), 1);
+        cases.push_back({"closed runs", o});
+    }
+    auto same = [](const double *a, const double *b, int n) { return std::memcmp(a, b, size_t(n) * sizeof(double)) == 0; };
+    for (const Case &c : cases)
+        for (const bool marks : {false, true}) {
+            Prepared kept(c.outline, marks);
+            Prepared solved(c.outline, marks, true);
+            const int n = kept.r.points.points.count;
+            for (int i = 0; i < 6; ++i)
+                EXPECT_TRUE(same(kept.r.scratch.a[i], solved.r.scratch.a[i], n)) << c.name << " " << marks << " " << i;
+            const int pieces = pieceCount(&kept.r.w1);
+            ASSERT_EQ(pieces, pieceCount(&solved.r.w1)) << c.name;
+            EXPECT_GT(pieces, 0) << c.name;
+            for (int k = 0; k < 10; ++k)
+                EXPECT_TRUE(same(pieceMeasure(&kept.r.w1, k), pieceMeasure(&solved.r.w1, k), pieces))
+                    << c.name << " " << marks << " measure " << k;
+            for (int p = 0; p < pieces; ++p)
+                EXPECT_EQ(pieceExcluded(&kept.r.w1)[p], pieceExcluded(&solved.r.w1)[p]) << c.name;
+        }
 }
 
 TEST(StemCurves, LinkedSegmentEndsAreSkipped)
