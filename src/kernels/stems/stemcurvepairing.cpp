@@ -8,8 +8,14 @@
 #include "stemservices.h"
 #include "stemwidthsample.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace stemcurve;
 
@@ -137,9 +143,6 @@ void record(const StemPointTable *t, const StemRowList &rows, int r, const Side 
 struct GroupSides {
     std::vector<Side> sides;
     std::vector<double> length, ux, uy;
-    // 1 or more for a pair turned away: a double, so that the row of
-    // tests is worked out two at a time. Written before it is read.
-    std::vector<double> keep;
     // The tangent of the chord angle bound, taken once for every row.
     double tanFor = std::nan(""), tanBound = 0;
 
@@ -159,6 +162,50 @@ struct GroupSides {
     }
     int size() const { return int(sides.size()); }
 };
+
+// Bit k set when partner from + k fails one of failsEarly's tests, for the
+// count (at most 64) partners from there on; the same expressions as
+// failsEarly, without its early exits, two partners at a time.
+inline uint64_t turnedAway(double la, double ax, double ay, double ratio2, double tanBound, const double *len,
+                           const double *ux, const double *uy, int from, int count)
+{
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128d a = _mm_set1_pd(la), x = _mm_set1_pd(ax), y = _mm_set1_pd(ay);
+    const __m128d ratio = _mm_set1_pd(ratio2), tangent = _mm_set1_pd(tanBound), zero = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const auto fails = [&](__m128d lb, __m128d bx, __m128d by) {
+        // la > lb ? la : lb and la > lb ? lb : la, as the instructions define them.
+        const __m128d big = _mm_max_pd(a, lb), small = _mm_min_pd(lb, a);
+        const __m128d dot = _mm_add_pd(_mm_mul_pd(x, bx), _mm_mul_pd(y, by));
+        const __m128d cross = _mm_sub_pd(_mm_mul_pd(x, by), _mm_mul_pd(y, bx));
+        __m128d f = _mm_cmpeq_pd(lb, zero);
+        f = _mm_or_pd(f, _mm_cmpgt_pd(_mm_div_pd(big, small), ratio));
+        f = _mm_or_pd(f, _mm_cmpgt_pd(_mm_and_pd(cross, magnitude), _mm_mul_pd(_mm_and_pd(dot, magnitude), tangent)));
+        return unsigned(_mm_movemask_pd(f));
+    };
+    int k = 0;
+    for (; k + 1 < count; k += 2) {
+        const int j = from + k;
+        bits |= uint64_t(fails(_mm_loadu_pd(len + j), _mm_loadu_pd(ux + j), _mm_loadu_pd(uy + j))) << k;
+    }
+    // A lone last partner is read with nought beside it, whose bit is dropped.
+    if (k < count) {
+        const int j = from + k;
+        bits |= uint64_t(fails(_mm_load_sd(len + j), _mm_load_sd(ux + j), _mm_load_sd(uy + j)) & 1u) << k;
+    }
+#else
+    for (int k = 0; k < count; ++k) {
+        const int j = from + k;
+        const double lb = len[j];
+        const double big = la > lb ? la : lb, small = la > lb ? lb : la;
+        const double dot = ax * ux[j] + ay * uy[j], cross = ax * uy[j] - ay * ux[j];
+        const bool fails = lb == 0 || big / small > ratio2 || std::fabs(cross) > std::fabs(dot) * tanBound;
+        bits |= uint64_t(fails) << k;
+    }
+#endif
+    return bits;
+}
 
 // Tries A with the candidates from..size-1 of a group in their order, the
 // pairs that failsEarly turns away left out first. Those pairs leave no
@@ -189,22 +236,17 @@ int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair t
     }
     const double tanBound = g.tanBound;
     const double *len = g.length.data(), *ux = g.ux.data(), *uy = g.uy.data();
-    double *turnedAway = g.keep.data();
-    // The same expressions as failsEarly, without its early exits.
-    for (int j = from; j < n; ++j) {
-        const double lb = len[j];
-        const double big = la > lb ? la : lb, small = la > lb ? lb : la;
-        const double dot = ax * ux[j] + ay * uy[j], cross = ax * uy[j] - ay * ux[j];
-        double fails = lb == 0 ? 1.0 : 0.0;
-        fails += big / small > ratio2 ? 1.0 : 0.0;
-        fails += std::fabs(cross) > std::fabs(dot) * tanBound ? 1.0 : 0.0;
-        turnedAway[j] = fails;
-    }
-    for (int j = from; j < n; ++j) {
-        if (turnedAway[j] != 0)
-            continue;
-        if (const int s = tryPair(g.sides[size_t(j)]))
-            return s;
+    for (int block = from; block < n; block += 64) {
+        const int count = n - block < 64 ? n - block : 64;
+        uint64_t left = ~turnedAway(la, ax, ay, ratio2, tanBound, len, ux, uy, block, count);
+        if (count < 64)
+            left &= (uint64_t(1) << count) - 1;
+        while (left) {
+            const int j = block + std::countr_zero(left);
+            left &= left - 1;
+            if (const int s = tryPair(g.sides[size_t(j)]))
+                return s;
+        }
     }
     return 0;
 }
@@ -218,7 +260,6 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
     // Kept for the thread, as every curve pass would grow it again.
     thread_local GroupSides groupPieces;
     groupPieces.clear();
-    groupPieces.keep.resize(size_t(pieceCount(w1) > 0 ? pieceCount(w1) : 0));
     int base = 0;
     for (int g = 0; g < t->groupCount && g < n; ++g) {
         const int count = piecesOfGroup(w1)[g];
@@ -293,7 +334,6 @@ int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
     int lastGroup = -1;
     thread_local GroupSides segs;
     segs.clear();
-    segs.keep.resize(size_t(segCount(w1) > 0 ? segCount(w1) : 0));
     return pairAll(t, copy, w1, false, [&](int g, int, GroupSides &, auto tryWith) {
         if (g != lastGroup) {
             segBase = 0;

@@ -634,6 +634,68 @@ TEST(StemCurves, PassesFindTheSameAfterOtherOutlines)
     }
 }
 
+// Rings side by side in one group, their outer circles first and their
+// inner ones after all of them, with a lone quarter circle between: a piece
+// meets its partner some hundred places on in rows of odd and even lengths,
+// and each ring pairs as it does alone.
+TEST(StemCurves, RingsOfOneLongGroupPairAsEachRingAlone)
+{
+    const int perContour = 17; // 16 points closed by a repeat of the first
+    const Points quarter = {{-4000, -5000}, {-4134, -4500}, {-4500, -4134}, {-5000, -4000}, {-5000, -5000}};
+    const int between = int(quarter.size()) + 1;
+    auto rings = [&](int count) {
+        StemOutline o;
+        for (int side = 0; side < 2; ++side) {
+            for (int m = 0; m < count; ++m) {
+                const double at = 1000 + 4096.0 * m;
+                contour(o, circle(at, at, side ? 550 - 4 * m : 700, 16, true), std::vector<bool>(16, true), side);
+            }
+            if (!side)
+                contour(o, quarter, {false, true, true, false, false}, 0);
+        }
+        return o;
+    };
+    // Each stem as its ring, its four points as in a ring alone, and its width.
+    auto pairs = [&](int count) {
+        Prepared p(rings(count), true);
+        StemOneBased copy;
+        EXPECT_EQ(stemonebased_make(&p.r.points, &p.r.scratch, &copy), 0);
+        EXPECT_EQ(stempair_cc(&p.r.points, &copy, &p.r.w1), 0);
+        stemonebased_free(&copy);
+        const StemRowList rows = stemtab1_rows(&p.r.w1, 8);
+        const int inner = count * perContour + between;
+        std::vector<std::vector<int>> found;
+        for (int s = 0; s < p.r.w1.count8; ++s) {
+            std::vector<int> row{rows.p[0][s] / perContour};
+            for (int k = 0; k < 4; ++k) {
+                const int q = rows.p[k][s];
+                row.push_back(q < count * perContour ? q % perContour
+                              : q >= inner           ? perContour + (q - inner) % perContour
+                                                     : -1);
+            }
+            row.push_back(int(rows.width[s]));
+            found.push_back(row);
+        }
+        std::sort(found.begin(), found.end());
+        return std::pair{pieceCount(&p.r.w1), found};
+    };
+    const auto [onePieces, one] = pairs(1);
+    ASSERT_GT(one.size(), 1u);
+    for (int count : {3, 17, 20, 21}) {
+        const auto [pieces, got] = pairs(count);
+        EXPECT_EQ(pieces, count * (onePieces - 1) + 1) << count;
+        ASSERT_EQ(got.size(), count * one.size()) << count;
+        for (size_t s = 0; s < got.size(); ++s) {
+            const int ring = int(s / one.size());
+            std::vector<int> want = one[s % one.size()];
+            want[0] = ring;
+            // Each inner circle is 4 units smaller than the last.
+            want[5] += 4 * ring;
+            EXPECT_EQ(got[s], want) << count << " stem " << s;
+        }
+    }
+}
+
 TEST(StemCurves, AContourBetweenTheSidesRejectsThePair)
 {
     StemOutline ring = ringOutline(1000, 1000, 700, 400, 16);
