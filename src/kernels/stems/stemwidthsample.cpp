@@ -189,6 +189,24 @@ const SideSamples &side(StemOneBased *c, int from, int to, SideSamples *own)
 
 } // namespace
 
+bool stemsidesopposed(float dx1, float dy1, float dx2, float dy2)
+{
+    // Directions within 80 degrees of each other have angles more than 90
+    // apart only across the arc tangent's cut along the negative x axis;
+    // directions beyond 100 degrees always have. Near the bound, for a
+    // direction of no length and for no numbers, the angles decide.
+    const double cos80 = 0.17364817766693033;
+    const double dot = double(dx1) * dx2 + double(dy1) * dy2;
+    const double lengths = std::sqrt((double(dx1) * dx1 + double(dy1) * dy1) * (double(dx2) * dx2 + double(dy2) * dy2));
+    if (dot > cos80 * lengths)
+        return dx1 < 0 && dx2 < 0 && std::signbit(dy1) != std::signbit(dy2);
+    if (dot < -cos80 * lengths)
+        return true;
+    const float a1 = std::atan2(dy1, dx1) * 180.0f / 3.1415f;
+    const float a2 = std::atan2(dy2, dx2) * 180.0f / 3.1415f;
+    return a1 - a2 > 90 || a1 - a2 < -90;
+}
+
 int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossings, int *width,
                     float (*chords)[4])
 {
@@ -198,9 +216,7 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
     if (i1 < 1 || i2 < 1 || i3 < 1 || i4 < 1 || i1 > n || i2 > n || i3 > n || i4 > n)
         return STEM_SIDE_TOO_LONG;
     const float *x = c->x - 1, *y = c->y - 1;
-    const float a1 = std::atan2(y[i2] - y[i1], x[i2] - x[i1]) * 180.0f / 3.1415f;
-    const float a2 = std::atan2(y[i4] - y[i3], x[i4] - x[i3]) * 180.0f / 3.1415f;
-    if (a1 - a2 > 90 || a1 - a2 < -90) {
+    if (stemsidesopposed(x[i2] - x[i1], y[i2] - y[i1], x[i4] - x[i3], y[i4] - y[i3])) {
         const int s = i3;
         i3 = i4;
         i4 = s;

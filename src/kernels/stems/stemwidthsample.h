@@ -17,6 +17,10 @@ int stemwidthsample(StemOneBased *copy, int i1, int i2, int i3, int i4, int *cro
 // The same with 0-based points.
 int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings,
                   float (*chords)[4] = nullptr);
+// Whether the second side (dx2, dy2 from its first end to its second) runs
+// against the first: their directions' angles, in degrees with pi taken as
+// 3.1415, more than 90 apart. The sampler then takes it the other way round.
+bool stemsidesopposed(float dx1, float dy1, float dx2, float dy2);
 
 // The sampler's cache of sides for one copy; null when it cannot be had.
 StemSideCache *stemsidecache_new();

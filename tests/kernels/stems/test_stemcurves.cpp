@@ -498,6 +498,57 @@ TEST(StemCurves, WidthSampling)
     }
 }
 
+// Whether the sampler turns the second side round: the angles of the two
+// directions (degrees with pi as 3.1415) more than 90 apart, across the arc
+// tangent's cut too.
+TEST(StemCurves, SidesRunningAgainstEachOther)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float dx1, dy1, dx2, dy2;
+        bool opposed;
+    } cases[] = {
+        {1, 0, 1, 0.1f, false},       {1, 0, -1, 0, true},          {0, 1, 0, -1, true},
+        {-1, 0.1f, -1, -0.1f, true},  // either side of the cut: 174 and -174 degrees
+        {-1, 0, -1, -0.0f, true},     {-1, 0, -1, 0.1f, false},     {-1, -0.0f, -1, -0.1f, false},
+        {1, 0.1f, 1, -0.1f, false},   {0, 0, 1, 0, false},          {0, 0, -1, 0, true},
+        {-0.0f, -0.0f, 1, 0, true},   {0, 0, 0, 0, false},          {1, 0, 0.001f, 1, false},
+        {1, 0, -0.001f, 1, true},     {1e30f, 1e30f, -1e-30f, 1e-30f, true},
+        {3e38f, 1, 3e38f, -1, false}, {1e-45f, 0, -1e-45f, 1e-45f, true},
+        {inf, 0, 1, 0, false},        {nan, 0, -1, 0, false},       {inf, inf, -1, 0, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stemsidesopposed(c.dx1, c.dy1, c.dx2, c.dy2), c.opposed)
+            << c.dx1 << " " << c.dy1 << " " << c.dx2 << " " << c.dy2;
+
+    // Against the angles themselves, all round and close to the bound (the
+    // 90 of those degrees is 89.9974 true degrees).
+    auto byAngles = [](float dx1, float dy1, float dx2, float dy2) {
+        const float a1 = std::atan2(dy1, dx1) * 180.0f / 3.1415f, a2 = std::atan2(dy2, dx2) * 180.0f / 3.1415f;
+        return a1 - a2 > 90 || a1 - a2 < -90;
+    };
+    std::vector<double> turns;
+    for (int k = 0; k < 360; k += 3)
+        turns.push_back(k);
+    for (double near : {89.9974, 90.0, 270.0026, 80.0, 100.0, 180.0})
+        for (double d = -0.002; d <= 0.002; d += 0.0001)
+            turns.push_back(near + d);
+    int checked = 0, opposed = 0;
+    for (int a = 0; a < 360; a += 7)
+        for (double t : turns)
+            for (float length : {1.0f, 37.5f, 1e-3f}) {
+                const double r1 = a * M_PI / 180, r2 = (a + t) * M_PI / 180;
+                const float dx1 = float(std::cos(r1)), dy1 = float(std::sin(r1));
+                const float dx2 = float(length * std::cos(r2)), dy2 = float(length * std::sin(r2));
+                const bool want = byAngles(dx1, dy1, dx2, dy2);
+                ASSERT_EQ(stemsidesopposed(dx1, dy1, dx2, dy2), want) << a << " turned " << t << " at " << length;
+                ++checked;
+                opposed += want;
+            }
+    EXPECT_GT(opposed, checked / 3);
+    EXPECT_LT(opposed, checked * 3 / 4);
+}
+
 // The sampler keeps the samples of the sides it has met and takes those of
 // a side met the other way round in reverse: every pair measures as it
 // does without kept samples.
