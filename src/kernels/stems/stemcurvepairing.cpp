@@ -137,30 +137,53 @@ void record(const StemPointTable *t, const StemRowList &rows, int r, const Side 
     rows.width[r] = width;
 }
 
-// The sides of one group's usable candidates in list order, with their
-// lengths and chord directions laid out apart so that the first tests run
-// over a whole row of partners at once.
-struct GroupSides {
+// Usable sides in list order, with their lengths and chord directions
+// laid out apart so that the first tests run over a whole row of partners
+// at once. Kept for the thread, as every curve pass would grow them again;
+// they only grow, and an entry is written before it is read.
+struct SideTable {
     std::vector<Side> sides;
     std::vector<double> length, ux, uy;
-    // The tangent of the chord angle bound, taken once for every row.
+
+    void reserve(int count)
+    {
+        if (count > 0 && sides.size() < size_t(count)) {
+            sides.resize(size_t(count));
+            length.resize(size_t(count));
+            ux.resize(size_t(count));
+            uy.resize(size_t(count));
+        }
+    }
+    void set(int k, const Side &s)
+    {
+        sides[size_t(k)] = s;
+        length[size_t(k)] = s.length;
+        ux[size_t(k)] = s.ux;
+        uy[size_t(k)] = s.uy;
+    }
+};
+
+// One row of partners: the sides first..end-1 of a table.
+struct Row {
+    const SideTable *table;
+    int first, end;
+};
+
+// What one curve pass's pairings share: every group's usable pieces, laid
+// out when the group is first paired (the curve-curve pairing, then the
+// curve-line one, meet the same), and the tangent of the chord angle bound.
+struct PassRows {
+    SideTable pieces;
+    std::vector<int> first, end; // per group; first -1 until laid out
     double tanFor = std::nan(""), tanBound = 0;
 
-    void clear()
+    void reset(const StemPointTable *t, StemWorkTable1 *w1)
     {
-        sides.clear();
-        length.clear();
-        ux.clear();
-        uy.clear();
+        pieces.reserve(pieceCount(w1));
+        const size_t groups = size_t(t->groupCount > 0 ? t->groupCount : 0);
+        first.assign(groups, -1);
+        end.resize(groups);
     }
-    void add(const Side &s)
-    {
-        sides.push_back(s);
-        length.push_back(s.length);
-        ux.push_back(s.ux);
-        uy.push_back(s.uy);
-    }
-    int size() const { return int(sides.size()); }
 };
 
 // Bit k set when partner from + k fails one of failsEarly's tests, for the
@@ -207,22 +230,24 @@ inline uint64_t turnedAway(double la, double ax, double ay, double ratio2, doubl
     return bits;
 }
 
-// Tries A with the candidates from..size-1 of a group in their order, the
+// Tries A with the partners of a row in their order, the
 // pairs that failsEarly turns away left out first. Those pairs leave no
 // trace, so the pairs tried and their order are those of a walk over every
 // candidate.
 template <typename TryPair>
-int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair tryPair)
+int tryRow(StemWorkTable1 *w1, const Side &A, const Row &row, PassRows &pass, TryPair tryPair)
 {
-    const int n = g.size();
+    const int n = row.end;
+    const int from = row.first;
     if (from >= n)
         return 0;
+    const Side *sides = row.table->sides.data();
     const double ratio2 = 2 * w1->constants[kRatio], bound = w1->constants[kChordAngle];
     if (!(bound < 1.5707963267948966)) {
         for (int j = from; j < n; ++j) {
-            if (failsEarly(w1, A, g.sides[size_t(j)]))
+            if (failsEarly(w1, A, sides[j]))
                 continue;
-            if (const int s = tryPair(g.sides[size_t(j)]))
+            if (const int s = tryPair(sides[j]))
                 return s;
         }
         return 0;
@@ -230,12 +255,12 @@ int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair t
     const double la = A.length, ax = A.ux, ay = A.uy;
     if (la == 0)
         return 0;
-    if (!(g.tanFor == bound)) {
-        g.tanFor = bound;
-        g.tanBound = std::tan(bound);
+    if (!(pass.tanFor == bound)) {
+        pass.tanFor = bound;
+        pass.tanBound = std::tan(bound);
     }
-    const double tanBound = g.tanBound;
-    const double *len = g.length.data(), *ux = g.ux.data(), *uy = g.uy.data();
+    const double tanBound = pass.tanBound;
+    const double *len = row.table->length.data(), *ux = row.table->ux.data(), *uy = row.table->uy.data();
     for (int block = from; block < n; block += 64) {
         const int count = n - block < 64 ? n - block : 64;
         uint64_t left = ~turnedAway(la, ax, ay, ratio2, tanBound, len, ux, uy, block, count);
@@ -244,7 +269,7 @@ int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair t
         while (left) {
             const int j = block + std::countr_zero(left);
             left &= left - 1;
-            if (const int s = tryPair(g.sides[size_t(j)]))
+            if (const int s = tryPair(sides[j]))
                 return s;
         }
     }
@@ -252,33 +277,39 @@ int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair t
 }
 
 template <typename Candidates>
-int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, Candidates candidates)
+int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, PassRows &pass,
+            Candidates candidates)
 {
     const int n = t->points.count;
     // The lists hold as many stems as the tables were made for.
     const int room = t->count > 0 && t->count < n ? t->count : n;
-    // Kept for the thread, as every curve pass would grow it again.
-    thread_local GroupSides groupPieces;
-    groupPieces.clear();
-    int base = 0;
+    SideTable &pieces = pass.pieces;
+    int base = 0, laid = 0;
     for (int g = 0; g < t->groupCount && g < n; ++g) {
         const int count = piecesOfGroup(w1)[g];
-        // Whether a piece can take part does not change while its group is
-        // paired: the only mark set here is for a piece too short.
-        groupPieces.clear();
-        for (int a = base; a < base + count && a < pieceCount(w1); ++a) {
-            if (pieceExcluded(w1)[a] || pieceUsed(w1)[a])
-                continue;
-            if (w1->constants[kMinLength] > pieceMeasure(w1, 7)[a]) {
-                pieceExcluded(w1)[a] = 1;
-                continue;
+        if (pass.first[size_t(g)] < 0) {
+            // Whether a piece can take part does not change while its group
+            // is paired: the only mark set here is for a piece too short.
+            // The groups are laid out in turn, after those before them.
+            pass.first[size_t(g)] = laid;
+            for (int a = base; a < base + count && a < pieceCount(w1); ++a) {
+                if (pieceExcluded(w1)[a] || pieceUsed(w1)[a])
+                    continue;
+                if (w1->constants[kMinLength] > pieceMeasure(w1, 7)[a]) {
+                    pieceExcluded(w1)[a] = 1;
+                    continue;
+                }
+                pieces.set(laid++,
+                           sideOf(t, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]));
             }
-            groupPieces.add(sideOf(t, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]));
+            pass.end[size_t(g)] = laid;
         }
-        for (int i = 0; i < groupPieces.size(); ++i) {
-            const Side A = groupPieces.sides[size_t(i)];
-            const int status = candidates(g, i, groupPieces, [&](auto &row, int from) {
-                return tryRow(w1, A, row, from, [&](const Side &B) -> int {
+        laid = pass.end[size_t(g)];
+        const int first = pass.first[size_t(g)];
+        for (int i = first; i < laid; ++i) {
+            const Side A = pieces.sides[size_t(i)];
+            const int status = candidates(g, Row{&pieces, i + 1, laid}, [&](const Row &row) {
+                return tryRow(w1, A, row, pass, [&](const Side &B) -> int {
                     if (!passes(w1, A, B, curveCurve))
                         return 0;
                     int b0 = B.p0, b1 = B.p1;
@@ -316,31 +347,30 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
     return 0;
 }
 
-} // namespace
+thread_local PassRows passRows;
 
-int stempair_cc(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
+int pairCurves(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, PassRows &pass)
 {
     w1->count8 = 0;
     // A piece meets the pieces after it in its group.
-    return pairAll(t, copy, w1, true,
-                   [](int, int i, GroupSides &pieces, auto tryWith) { return tryWith(pieces, i + 1); });
+    return pairAll(t, copy, w1, true, pass, [](int, const Row &after, auto tryWith) { return tryWith(after); });
 }
 
-int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
+int pairLines(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, PassRows &pass)
 {
     w1->count9 = w1->count10 = w1->count11 = 0;
     // The segments of each group begin where those of the groups before end.
     int segBase = 0;
-    int lastGroup = -1;
-    thread_local GroupSides segs;
-    segs.clear();
-    return pairAll(t, copy, w1, false, [&](int g, int, GroupSides &, auto tryWith) {
+    int lastGroup = -1, laid = 0;
+    thread_local SideTable segs;
+    segs.reserve(segCount(w1));
+    return pairAll(t, copy, w1, false, pass, [&](int g, const Row &, auto tryWith) {
         if (g != lastGroup) {
             segBase = 0;
             for (int k = 0; k < g; ++k)
                 segBase += segsOfGroup(w1)[k];
             lastGroup = g;
-            segs.clear();
+            laid = 0;
             const int from = segBase, to = from + segsOfGroup(w1)[g];
             for (int b = from; b < to && b < segCount(w1); ++b) {
                 if (segExcluded(w1)[b] || segUsed(w1)[b])
@@ -349,11 +379,25 @@ int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
                     segExcluded(w1)[b] = 1;
                     continue;
                 }
-                segs.add(sideOf(t, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
+                segs.set(laid++, sideOf(t, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
             }
         }
-        return tryWith(segs, 0);
+        return tryWith(Row{&segs, 0, laid});
     });
+}
+
+} // namespace
+
+int stempair_cc(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
+{
+    passRows.reset(t, w1);
+    return pairCurves(t, copy, w1, passRows);
+}
+
+int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
+{
+    passRows.reset(t, w1);
+    return pairLines(t, copy, w1, passRows);
 }
 
 namespace {
@@ -375,10 +419,12 @@ int curvePass(StemPointTable *t, StemWorkTable1 *w1, StemScratch *scratch, bool 
     int status = stemonebased_make(t, scratch, &copy);
     if (status == STEM_COPY_TOO_BIG)
         status = STEM_LIST_FULL;
+    // Both pairings meet the same pieces, laid out once.
+    passRows.reset(t, w1);
     if (!status && cc)
-        status = stempair_cc(t, &copy, w1);
+        status = pairCurves(t, &copy, w1, passRows);
     if (!status && cl)
-        status = stempair_cl(t, &copy, w1);
+        status = pairLines(t, &copy, w1, passRows);
     stemonebased_free(&copy);
     return status;
 }

@@ -9,6 +9,7 @@
 #include "stemfixture.h"
 #include "stemmarking.h"
 #include "stemonebased.h"
+#include "stemphases.h"
 #include "stemwidthsample.h"
 
 #include "edgegeometry.h"
@@ -744,6 +745,102 @@ TEST(StemCurves, RingsOfOneLongGroupPairAsEachRingAlone)
             want[5] += 4 * ring;
             EXPECT_EQ(got[s], want) << count << " stem " << s;
         }
+    }
+}
+
+// A curve pass lays out each group's pieces once for both of its pairings:
+// it finds what the two pairings find run one after the other, each on its
+// own, group by group.
+TEST(StemCurves, APassPairsAsItsTwoPairingsApart)
+{
+    StemOutline o;
+    std::vector<int> ends;
+    for (int m = 0; m < 3; ++m) {
+        StemOutline ring = ringOutline(1000 + 5000 * m, 1000, 700, 550 - 20 * m, 16);
+        smoothCorners(ring);
+        for (size_t k = 0; k < ring.types.size(); ++k)
+            o.add(ring.types[k], ring.x[k], ring.y[k]);
+        o.first.insert(o.first.end(), ring.first.begin(), ring.first.end());
+        o.second.insert(o.second.end(), ring.second.begin(), ring.second.end());
+        // A shallow arc facing a bar.
+        const float at = 2000 + 5000 * m, bulge = 40 + 10 * m;
+        contour(o,
+                {{at, 200},
+                 {at, 1800},
+                 {at + 300, 1800},
+                 {at + 300 + bulge / 2, 1500},
+                 {at + 300 + bulge * 7 / 8, 1250},
+                 {at + 300 + bulge, 1000},
+                 {at + 300 + bulge * 7 / 8, 750},
+                 {at + 300 + bulge / 2, 500},
+                 {at + 300, 200}},
+                {false, false, false, true, true, true, true, true, false}, 0);
+        const float bar = at + 490;
+        o.polygon({{bar, 200}, {bar, 1800}, {bar + 250, 1800}, {bar + 250, 200}}, 0);
+        ends.push_back(int(o.first.size()) - 1);
+    }
+    auto grouped = [&](StemRecords &r) {
+        setUp(r, o);
+        r.points.groupCount = int(ends.size());
+        for (size_t g = 0; g < ends.size(); ++g)
+            r.points.groupEnds[g] = ends[g];
+        StemSegmentCounts counts{};
+        stemcounts_clear(&counts);
+        stemextremes(&r.points, &r.params, &counts);
+        stemsegclass(&r.points, &r.params, &counts);
+    };
+    auto lists = [](StemRecords &r) {
+        std::vector<std::vector<double>> out;
+        const int counts[4] = {r.w1.count8, r.w1.count9, r.w1.count10, r.w1.count11};
+        for (int kind = 8; kind <= 11; ++kind) {
+            const StemRowList rows = stemtab1_rows(&r.w1, kind);
+            for (int s = 0; s < counts[kind - 8]; ++s) {
+                std::vector<double> row{double(kind), rows.width[s]};
+                for (int k = 0; k < 4; ++k)
+                    row.push_back(rows.p[k][s]);
+                out.push_back(row);
+            }
+        }
+        return out;
+    };
+    StemRecords whole(o.n());
+    grouped(whole);
+    ASSERT_EQ(stemcurves_all(&whole.points, &whole.w1, &whole.params, &whole.scratch), 0);
+    const auto found = lists(whole);
+
+    StemRecords apart(o.n());
+    grouped(apart);
+    stemruntangents(&apart.points, &apart.scratch);
+    stemcurvepieces(&apart.points, &apart.w1);
+    stemlinesegs(&apart.points, &apart.w1);
+    stempiecemeasure(&apart.points, &apart.scratch, &apart.w1);
+    stemsegmeasure(&apart.points, &apart.w1);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&apart.points, &apart.scratch, &copy), 0);
+    EXPECT_EQ(stempair_cc(&apart.points, &copy, &apart.w1), 0);
+    EXPECT_EQ(stempair_cl(&apart.points, &copy, &apart.w1), 0);
+    stemonebased_free(&copy);
+    EXPECT_EQ(lists(apart), found);
+    // Every ring pairs with itself, and every arc with its bar.
+    EXPECT_GE(whole.w1.count8, 3 * 4);
+    EXPECT_GE(whole.w1.count9 + whole.w1.count10 + whole.w1.count11, 3);
+
+    // Pieces meet only those of their own group: a ring's circles in groups
+    // of their own pair with nothing.
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
+    smoothCorners(ring);
+    for (int groups : {1, 2}) {
+        StemRecords r(ring.n());
+        setUp(r, ring);
+        r.points.groupCount = groups;
+        r.points.groupEnds[0] = groups == 1 ? 1 : 0;
+        r.points.groupEnds[1] = 1;
+        StemSegmentCounts counts{};
+        stemcounts_clear(&counts);
+        stemextremes(&r.points, &r.params, &counts);
+        stemsegclass(&r.points, &r.params, &counts);
+        ASSERT_EQ(stemcurves_all(&r.points, &r.w1, &r.params, &r.scratch), 0);
+        EXPECT_EQ(r.w1.count8 > 0, groups == 1) << groups;
     }
 }
 
