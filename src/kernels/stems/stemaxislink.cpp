@@ -106,15 +106,8 @@ int axisedge_pairtest(StemEdgeList *list, int i, int j, const double *band, cons
     if (spanoverlap(a, b, &o0, &o1))
         return 1007;
     const double pi = ei.position, pj = ej.position;
-    if (axis == 0)
-        return stemsightline(o1, pi, o0, pj, firstPoint, lastPoint, t, 0) == 0
-                && stemsightline(o0, pi, o1, pj, firstPoint, lastPoint, t, 0) == 0
-            ? 0
-            : 1007;
-    return stemsightline(pi, o0, pj, o1, firstPoint, lastPoint, t, axis) == 0
-            && stemsightline(pi, o1, pj, o0, firstPoint, lastPoint, t, axis) == 0
-        ? 0
-        : 1007;
+    return axis == 0 ? stemsightbox(o1, pi, o0, pj, firstPoint, lastPoint, t, 0)
+                     : stemsightbox(pi, o0, pj, o1, firstPoint, lastPoint, t, axis);
 }
 
 int axisedges_link(StemPointTable *t, StemEdgeList *list, StemWidthList *widths, const StemRangeList *ranges,

@@ -16,6 +16,12 @@
 int stemsightline(double x1, double y1, double x2, double y2, int first, int last, const StemPointTable *t,
                   int mode);
 
+// stemsightline(x1, y1, x2, y2, .., axis) and the same of the box's other
+// diagonal, (x2, y1)-(x1, y2) on axis 0 and (x1, y2)-(x2, y1) on axis 1,
+// in one: 0 when neither is crossed, else 1007.
+int stemsightbox(double x1, double y1, double x2, double y2, int first, int last, const StemPointTable *t,
+                 int axis);
+
 // The meeting point of the line through A and B with the line through C and
 // D; 1007 and nothing written when they are parallel (|det| < 1e-10).
 int stemlinecross(double xa, double ya, double xb, double yb, double xc, double yc, double xd, double yd,

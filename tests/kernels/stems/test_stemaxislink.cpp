@@ -268,6 +268,41 @@ TEST(StemSightLine, CrossingsOfTheTestSegments)
             << c.what;
     }
 
+}
+
+TEST(StemSightLine, BoxTestsBothDiagonalsAndBothSides)
+{
+    // The box (0, 0) .. (100, 50): its first diagonal runs from (0, 0) to
+    // (100, 50), the other from (0, 50) to (100, 0).
+    struct Case {
+        const char *what;
+        StemOutline outline;
+        int axis, status;
+    } cases[] = {
+        {"across the first diagonal alone", segment(90, 43, 90, 47), 1, 1007},
+        {"across the other diagonal alone", segment(10, 43, 10, 47), 1, 1007},
+        {"the other diagonal, axis 0", segment(10, 43, 10, 47), 0, 1007},
+        {"between the diagonals", segment(20, 20, 22, 20), 1, 0},
+        {"the lower side, axis 1", segment(50, -1, 50, 1), 1, 1007},
+        {"the upper side, axis 1", segment(50, 49, 50, 51), 1, 1007},
+        {"the left side, axis 0", segment(-1, 25, 1, 25), 0, 1007},
+        {"the right side, axis 0", segment(99, 25, 101, 25), 0, 1007},
+        {"axis 1 has no right side", segment(99, 25, 101, 25), 1, 0},
+        {"outside the box", segment(120, -10, 130, 60), 1, 0},
+    };
+    for (const Case &c : cases) {
+        StemRecords r(c.outline.n());
+        setUp(r, c.outline);
+        const int last = c.outline.n() - 1;
+        EXPECT_EQ(stemsightbox(0, 0, 100, 50, 0, last, &r.points, c.axis), c.status) << c.what;
+        // The same as the two sight lines it stands for.
+        const int apart = c.axis ? stemsightline(0, 0, 100, 50, 0, last, &r.points, 1)
+                                       | stemsightline(0, 50, 100, 0, 0, last, &r.points, 1)
+                                 : stemsightline(0, 0, 100, 50, 0, last, &r.points, 0)
+                                       | stemsightline(100, 0, 0, 50, 0, last, &r.points, 0);
+        EXPECT_EQ(apart ? 1007 : 0, c.status) << c.what;
+    }
+
     double X = 7, Y = 7;
     EXPECT_EQ(stemlinecross(0, 0, 10, 0, 0, 1, 10, 1, &X, &Y), 1007);
     EXPECT_EQ(X, 7) << "parallel lines write nothing";
