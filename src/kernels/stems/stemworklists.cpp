@@ -76,6 +76,97 @@ template <class T> void releaseStart(T *&p, int capacity)
     release(p);
 }
 
+// The edge records and link blocks of the edge lists, kept for the thread:
+// an engine run makes four lists, each edge with a block of five links, and
+// gives them all back, and the allocator's calls cost more than the run
+// spends on them. Like the list blocks above, they are lent only while the
+// failure hook is not counting.
+struct SpareEdges {
+    static const int kArrays = 8, kLinks = 4096;
+    StemEdge *arrays[kArrays];
+    int room[kArrays];
+    int arrayCount = 0;
+    int *links[kLinks];
+    int linkCount = 0;
+    ~SpareEdges()
+    {
+        while (arrayCount > 0)
+            std::free(arrays[--arrayCount]);
+        while (linkCount > 0)
+            std::free(links[--linkCount]);
+    }
+};
+thread_local SpareEdges spareEdges;
+
+StemEdge *takeEdges(int n)
+{
+    SpareEdges &spare = spareEdges;
+    if (!zovAllocFailArmed())
+        for (int k = 0; k < spare.arrayCount; ++k) {
+            if (spare.room[k] < n)
+                continue;
+            StemEdge *p = spare.arrays[k];
+            --spare.arrayCount;
+            spare.arrays[k] = spare.arrays[spare.arrayCount];
+            spare.room[k] = spare.room[spare.arrayCount];
+            std::memset(static_cast<void *>(p), 0, size_t(n) * sizeof(StemEdge));
+            return p;
+        }
+    return obtainZeroed<StemEdge>(n);
+}
+
+// room is the number of records the block holds (the list's capacity).
+void giveEdges(StemEdge *&p, int room)
+{
+    SpareEdges &spare = spareEdges;
+    if (p && room > 0) {
+        int slot = spare.arrayCount;
+        if (slot == SpareEdges::kArrays) {
+            // Full: the smallest kept block makes way for a larger one.
+            slot = 0;
+            for (int k = 1; k < SpareEdges::kArrays; ++k)
+                if (spare.room[k] < spare.room[slot])
+                    slot = k;
+            if (spare.room[slot] >= room)
+                slot = -1;
+            else
+                std::free(spare.arrays[slot]);
+        } else {
+            ++spare.arrayCount;
+        }
+        if (slot >= 0) {
+            spare.arrays[slot] = p;
+            spare.room[slot] = room;
+            p = nullptr;
+            return;
+        }
+    }
+    release(p);
+}
+
+int *takeLinks()
+{
+    SpareEdges &spare = spareEdges;
+    if (spare.linkCount > 0 && !zovAllocFailArmed()) {
+        int *p = spare.links[--spare.linkCount];
+        std::memset(p, 0, 5 * sizeof(int));
+        return p;
+    }
+    return obtainZeroed<int>(5);
+}
+
+// capacity is the edge's link capacity: the block holds at least that many.
+void giveLinks(int *&p, int capacity)
+{
+    SpareEdges &spare = spareEdges;
+    if (p && capacity >= 5 && spare.linkCount < SpareEdges::kLinks) {
+        spare.links[spare.linkCount++] = p;
+        p = nullptr;
+        return;
+    }
+    release(p);
+}
+
 double onGrid(double height, double step)
 {
     const double q = height / step;
@@ -243,13 +334,13 @@ int edgelist_new(StemEdgeList *list, int n)
     list->capacity = list->count = 0;
     if (n <= 0)
         return 0;
-    list->edges = obtainZeroed<StemEdge>(n);
+    list->edges = takeEdges(n);
     if (!list->edges)
         return STEM_NO_MEMORY;
     for (int i = 0; i < n; ++i) {
         StemEdge &e = list->edges[i];
         e.linkCount = e.linkCapacity = 0;
-        e.links = obtainZeroed<int>(5);
+        e.links = takeLinks();
         if (!e.links) {
             list->capacity = n;
             return STEM_NO_MEMORY;
@@ -263,10 +354,11 @@ int edgelist_new(StemEdgeList *list, int n)
 void edgelist_free(StemEdgeList *list)
 {
     for (int i = 0; list->edges && i < list->capacity; ++i) {
-        list->edges[i].linkCapacity = 0;
-        release(list->edges[i].links);
+        StemEdge &e = list->edges[i];
+        giveLinks(e.links, e.linkCapacity);
+        e.linkCapacity = 0;
     }
-    release(list->edges);
+    giveEdges(list->edges, list->capacity);
 }
 
 void edgelist_clear_links(StemEdgeList *list)

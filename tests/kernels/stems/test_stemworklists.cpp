@@ -1,4 +1,5 @@
 #include "growablevaluelist.h"
+#include "stemedgelinks.h"
 #include "stemworklists.h"
 #include "zovalloc.h"
 
@@ -253,6 +254,57 @@ TEST(StemWorkLists, EdgeLists)
     EXPECT_EQ(ye.capacity, 2);
     for (StemEdgeList *l : {&v, &h, &xe, &ye})
         edgelist_free(l);
+}
+
+TEST(StemWorkLists, EdgeListsLentAgain)
+{
+    // A list given back with its records set and its link lists grown, then
+    // a list of another size made: its records and links come zeroed, with
+    // the capacity asked for whatever the block it is lent holds.
+    struct Case {
+        int first, second;
+    } cases[] = {{8, 3}, {3, 8}, {5, 5}, {40, 1}, {1, 40}};
+    for (const Case &c : cases) {
+        StemEdgeList used{};
+        ASSERT_EQ(edgelist_new(&used, c.first), 0);
+        for (int i = 0; i < c.first; ++i) {
+            StemEdge &e = used.edges[i];
+            e.position = e.target = e.extentStart = e.extentEnd = 7;
+            e.reference = e.word1 = e.word2 = e.firstPoint = e.secondPoint = 3;
+            e.flags = 0x80;
+            for (int k = 0; k < 7; ++k)
+                ASSERT_EQ(axisedge_addlink(k + 1, i, &used), 0);
+        }
+        used.count = c.first;
+        edgelist_free(&used);
+        EXPECT_EQ(used.edges, nullptr);
+
+        StemEdgeList list{};
+        ASSERT_EQ(edgelist_new(&list, c.second), 0) << c.first << " then " << c.second;
+        EXPECT_EQ(list.capacity, c.second);
+        EXPECT_EQ(list.count, 0);
+        for (int i = 0; i < c.second; ++i) {
+            const StemEdge &e = list.edges[i];
+            EXPECT_TRUE(e.position == 0 && e.target == 0 && e.extentStart == 0 && e.extentEnd == 0 && e.reference == 0
+                        && e.word1 == 0 && e.word2 == 0 && e.firstPoint == 0 && e.secondPoint == 0 && e.flags == 0
+                        && e.linkCount == 0)
+                << c.first << " then " << c.second << ", edge " << i;
+            EXPECT_EQ(e.linkCapacity, 5);
+            ASSERT_NE(e.links, nullptr);
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ(e.links[k], 0) << c.first << " then " << c.second << ", edge " << i << " link " << k;
+        }
+        edgelist_free(&list);
+    }
+
+    // Blocks are kept now; the hook still reaches the records and each link list.
+    for (int fail = 0; fail < 3; ++fail) {
+        StemEdgeList failed{};
+        zovSetAllocFailAfter(fail);
+        EXPECT_EQ(edgelist_new(&failed, 2), STEM_NO_MEMORY) << fail;
+        zovSetAllocFailAfter(-1);
+        edgelist_free(&failed);
+    }
 }
 
 TEST(StemWorkLists, Primitives)
