@@ -16,7 +16,13 @@ struct Cycle {
     int step(int q, int dir) const
     {
         const int n = last - first;
-        return first + 1 + ((q - first - 1 + dir) % n + n) % n;
+        const int r = q - first - 1 + dir;
+        // A point of the cycle one step on wraps at most once.
+        if (r >= 0 && r < n)
+            return first + 1 + r;
+        if (r == -1)
+            return last;
+        return first + 1 + (r % n + n) % n;
     }
     int same(int q) const { return q == first ? last : q; }
 };
@@ -27,9 +33,11 @@ struct Cycle {
 // segment; on a line its step.
 void leaving(const StemPointPart &p, const Cycle &cy, int c, int dir, double *dx, double *dy, bool *curve)
 {
-    const int a = cy.step(c, dir), b = cy.step(a, dir), e = cy.step(b, dir);
+    const int a = cy.step(c, dir);
     *curve = (p.flags[a] & int32_t(kStemCurvePoint)) != 0;
+    const int b = *curve ? cy.step(a, dir) : a;
     if (*curve && (p.flags[b] & int32_t(kStemCurvePoint))) {
+        const int e = cy.step(b, dir);
         *dx = (-11 * p.x[c] + 18 * p.x[a] - 9 * p.x[b] + 2 * p.x[e]) / 2;
         *dy = (-11 * p.y[c] + 18 * p.y[a] - 9 * p.y[b] + 2 * p.y[e]) / 2;
     } else {
@@ -56,6 +64,22 @@ CornerSides sidesOf(const StemPointPart &p, const Cycle &cy, int c)
     for (int k = 0; k < 2; ++k)
         leaving(p, cy, c, 2 * k - 1, &s.dx[k], &s.dy[k], &s.curve[k]);
     return s;
+}
+
+// flatSide's first two tests, for both sides and both axes: bit 1 << axis
+// unless neither side runs within kFlat of the axis for more than half a
+// unit without being a line on it (most corners join axis lines).
+int mayBeFlat(const CornerSides &s, double tol)
+{
+    int axes = 0;
+    for (int k = 0; k < 2; ++k) {
+        const double ax = std::fabs(s.dx[k]), ay = std::fabs(s.dy[k]);
+        if (ax > 0.5 && !(ay > kFlat * ax) && (s.curve[k] || !(ay <= tol)))
+            axes |= 1;
+        if (ay > 0.5 && !(ax > kFlat * ay) && (s.curve[k] || !(ax <= tol)))
+            axes |= 2;
+    }
+    return axes;
 }
 
 // Whether corner c, with the sides s, has a flat side along axis (0 along
@@ -117,9 +141,10 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
             if (!cornerOfCycle(p, cy, c))
                 continue;
             const CornerSides sides = sidesOf(p, cy, c);
-            for (int axis = 0; axis < 2; ++axis) {
+            const int axes = mayBeFlat(sides, tol);
+            for (int axis = 0; axis < 2 && axes; ++axis) {
                 int side = 0;
-                if (!flatSide(p, cy, c, sides, axis, tol, &side))
+                if (!(axes & (1 << axis)) || !flatSide(p, cy, c, sides, axis, tol, &side))
                     continue;
                 const double *u = axis == 0 ? p.x : p.y, *v = axis == 0 ? p.y : p.x;
                 const int a = cy.step(c, side);
