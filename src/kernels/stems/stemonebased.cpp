@@ -276,7 +276,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     const size_t quads = size_t(room + 3) / 4;
     const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks)
                           + size_t(16) * quads;
-    const size_t ints = size_t(3) * size_t(ncRoom) + size_t(3) * size_t(room) + size_t(nc + 1);
+    const size_t ints = size_t(3) * size_t(ncRoom) + size_t(4) * size_t(room) + size_t(nc + 1);
     const size_t shorts = size_t(room);
     const char *lentBlock = spareBlock.block;
     const int lentN = spareBlock.n, lentTableContours = spareBlock.tableContours, lentContours = spareBlock.contours;
@@ -302,6 +302,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         take(a, size_t(room));
     take(copy->candidateBoxes, size_t(16) * quads);
     take(copy->candidates, size_t(room));
+    take(copy->candidateContour, size_t(room));
     take(copy->typedAsMade, size_t(ncRoom));
     take(copy->spanFirst, size_t(room));
     take(copy->spanLast, size_t(room));
@@ -587,13 +588,32 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         uint64_t met = m > 0 ? candidatesMet >> s : 0;
         return m < 64 ? met & ((uint64_t(1) << m) - 1) : met;
     };
-    for (int c = 0; c < copy->contours; ++c) {
+    // With every contour that has candidates typed as made, only those with
+    // a candidate meeting the kept box can keep a hit: they are found from
+    // the bits, in the contours' order.
+    const bool byBits = quadsMet && copy->candidatesAsMade;
+    uint64_t rest = candidatesMet;
+    for (int next = 0;;) {
+        int c = 0;
         uint64_t met = 0;
-        if (quadsMet && copy->typedAsMade[c]) {
-            // Then no run of it keeps a hit (as below).
-            met = metOf(c);
-            if (!met)
-                continue;
+        if (byBits) {
+            if (!rest)
+                break;
+            c = copy->candidateContour[std::countr_zero(rest)];
+            const int s = copy->candidateStart[c], m = copy->candidateStart[c + 1] - s;
+            const uint64_t mask = m < 64 ? ((uint64_t(1) << m) - 1) << s : ~uint64_t(0);
+            met = (rest & mask) >> s;
+            rest &= ~mask;
+        } else {
+            if (next >= copy->contours)
+                break;
+            c = next++;
+            if (quadsMet && copy->typedAsMade[c]) {
+                // Then no run of it keeps a hit (as below).
+                met = metOf(c);
+                if (!met)
+                    continue;
+            }
         }
         if (misses(copy->box + 4 * c, x0, y0, x1, y1))
             continue;
@@ -711,8 +731,10 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
         y1 = maxOf(y1, q.y1);
     }
     int used = 0;
+    bool asMade = true;
     for (int c = 0; c < copy->contours; ++c) {
         copy->candidateStart[c] = used;
+        const int had = used;
         // A contour or a block that misses the union misses every line.
         if (misses(copy->box + 4 * c, x0, y0, x1, y1))
             continue;
@@ -727,13 +749,17 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
                 float *quad = copy->candidateBoxes + 16 * (used >> 2) + (used & 3);
                 for (int f = 0; f < 4; ++f)
                     quad[4 * f] = b[f];
+                copy->candidateContour[used] = c;
                 copy->candidates[used++] = p;
             }
             ++p;
         }
+        if (used > had && !copy->typedAsMade[c])
+            asMade = false;
     }
     copy->candidateStart[copy->contours] = used;
     copy->candidateCount = used;
+    copy->candidatesAsMade = asMade;
     // The last four's lanes past the candidates are tested and dropped.
     for (int i = used; i & 3; ++i)
         for (int f = 0; f < 4; ++f)

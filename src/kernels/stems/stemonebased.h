@@ -50,6 +50,10 @@ struct StemOneBased {
     // together (xmin, ymin, xmax, ymax), so that a line tests four at once.
     float *candidateBoxes = nullptr;
     int candidateCount = 0;
+    // Per candidate its kept contour, and whether every contour with a
+    // candidate is typed as made.
+    int *candidateContour = nullptr;
+    bool candidatesAsMade = false;
     // Per point (0-based) the 1-based first and last point of the contour
     // around it as contourspan finds them from the types (0, 0: none).
     int *spanFirst = nullptr, *spanLast = nullptr;

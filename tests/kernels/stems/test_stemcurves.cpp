@@ -1157,6 +1157,71 @@ TEST(StemCurves, NarrowedLinesCountAsLinesCutAlone)
     }
 }
 
+// Lines narrowed together over an outline of several contours count as each
+// line cut alone: contours that none of the gathered segments of a line
+// meet, contours with a start typed inside them (their runs are cut however
+// the gathering went), sets of lines not a multiple of four, and lines with
+// one end that is no number (its box still has a number on that axis).
+TEST(StemCurves, NarrowedLinesOverSeveralContoursCountAsLinesCutAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        int oddStart; // the contour with a second start, -1 for none
+        int count;    // the lines narrowed together
+        int nanLine;  // the line whose first x is no number, -1 for none
+    };
+    const Case cases[] = {{-1, 11, -1}, {-1, 5, -1}, {3, 11, -1}, {2, 9, -1}, {-1, 11, 6}, {3, 3, 1}};
+    for (const Case &t : cases) {
+        StemOutline o = ringOutline(1000, 1000, 700, 550, 16);
+        contour(o, circle(1000, 1000, 100, 8, true), std::vector<bool>(8, true), 2); // in the counter
+        contour(o, circle(2000, 1000, 120, 8, true), std::vector<bool>(8, true), 3); // beside the ring
+        o.polygon({{-300, 900}, {-300, 1100}, {-100, 1100}, {-100, 900}}, 4);
+        StemRecords r(o.n());
+        setUp(r, o);
+        ASSERT_EQ(engine(r, 1), 0);
+        StemOneBased copy;
+        ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+        ASSERT_EQ(copy.contours, 5);
+        if (t.oddStart >= 0) {
+            // As a copy of types with a start inside the contour is made.
+            copy.types[copy.first[t.oddStart] + 2] = 12;
+            copy.typedAsMade[t.oddStart] = 0;
+        }
+        // Across the counter (through the dot or beside it), across the
+        // wall, ending on the circles, from the ring to the contours beside
+        // it, and far from everything.
+        const float lines[][4] = {{450, 1000, 1550, 1010}, {1000, 450, 1010, 1550}, {460, 1200, 1540, 1190},
+                                  {300, 1000, 450, 1000},  {1700, 1000, 1880, 1000}, {1549, 1020, 1701, 1030},
+                                  {-100, 1000, 300, 1000}, {1000, 1700, 1000, 1449},  {2120, 1000, 2300, 1100},
+                                  {3000, 3000, 3100, 3050}, {850, 850, 1150, 1150}};
+        float px[11], py[11], qx[11], qy[11];
+        for (int k = 0; k < 11; ++k) {
+            px[k] = k == t.nanLine ? nan : lines[k][0];
+            py[k] = lines[k][1];
+            qx[k] = lines[k][2];
+            qy[k] = lines[k][3];
+        }
+        int alone[11][2];
+        for (int k = 0; k < t.count; ++k)
+            for (int atMostOne = 0; atMostOne < 2; ++atMostOne)
+                alone[k][atMostOne] = stemonebased_crossings(&copy, px[k], py[k], qx[k], qy[k], atMostOne != 0);
+        stemonebased_narrow(&copy, px, py, qx, qy, t.count);
+        ASSERT_TRUE(copy.narrowed) << t.oddStart << " " << t.count;
+        ASSERT_LE(copy.candidateCount, 64);
+        int crossed = 0;
+        for (int k = 0; k < t.count; ++k)
+            for (int atMostOne = 0; atMostOne < 2; ++atMostOne) {
+                EXPECT_EQ(stemonebased_crossings(&copy, px[k], py[k], qx[k], qy[k], atMostOne != 0), alone[k][atMostOne])
+                    << t.oddStart << " " << t.count << " " << k << " " << atMostOne;
+                crossed += alone[k][atMostOne] > 0;
+            }
+        stemonebased_widen(&copy);
+        EXPECT_GT(crossed, 0) << t.oddStart << " " << t.count;
+        EXPECT_LT(crossed, 2 * t.count) << t.oddStart << " " << t.count;
+        stemonebased_free(&copy);
+    }
+}
+
 // A copy taken in the block of the last one, of the same counts, keeps that
 // copy's boxes and biarcs only while the points, their types and the first
 // three scratch arrays are the same bit for bit: after any change it holds
