@@ -721,6 +721,67 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
         makeBoxes(copy);
     // The union of the lines' boxes; a part that is no number leaves all.
     float x0 = HUGE_VALF, y0 = HUGE_VALF, x1 = -HUGE_VALF, y1 = -HUGE_VALF;
+#if defined(__SSE2__)
+    // queryBox four lines at a time, the same operations lane by lane (the
+    // last four padded with the last line, which changes no union).
+    {
+        const __m128 tenth = _mm_set1_ps(0.1f), one = _mm_set1_ps(1.0f);
+        // minOf and maxOf: a number wins over no number.
+        auto minOf4 = [](__m128 a, __m128 b) {
+            const __m128 m = _mm_or_ps(_mm_cmplt_ps(a, b), _mm_cmpunord_ps(b, b));
+            return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+        };
+        auto maxOf4 = [](__m128 a, __m128 b) {
+            const __m128 m = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+            return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+        };
+        __m128 ux0 = _mm_set1_ps(HUGE_VALF), uy0 = ux0, ux1 = _mm_set1_ps(-HUGE_VALF), uy1 = ux1;
+        __m128 bad = _mm_setzero_ps();
+        for (int k = 0; k < count; k += 4) {
+            __m128 ax, ay, bx, by;
+            if (k + 4 <= count) {
+                ax = _mm_loadu_ps(px + k);
+                ay = _mm_loadu_ps(py + k);
+                bx = _mm_loadu_ps(qx + k);
+                by = _mm_loadu_ps(qy + k);
+            } else {
+                int i[4];
+                for (int l = 0; l < 4; ++l)
+                    i[l] = std::min(k + l, count - 1);
+                ax = _mm_setr_ps(px[i[0]], px[i[1]], px[i[2]], px[i[3]]);
+                ay = _mm_setr_ps(py[i[0]], py[i[1]], py[i[2]], py[i[3]]);
+                bx = _mm_setr_ps(qx[i[0]], qx[i[1]], qx[i[2]], qx[i[3]]);
+                by = _mm_setr_ps(qy[i[0]], qy[i[1]], qy[i[2]], qy[i[3]]);
+            }
+            // (p < q ? p : q) + 0.1 and (p < q ? q : p) - 0.1.
+            const __m128 bx1 = _mm_add_ps(_mm_min_ps(ax, bx), tenth), bx2 = _mm_sub_ps(_mm_max_ps(bx, ax), tenth);
+            const __m128 by1 = _mm_add_ps(_mm_min_ps(ay, by), tenth), by2 = _mm_sub_ps(_mm_max_ps(by, ay), tenth);
+            const __m128 qx0 = _mm_sub_ps(minOf4(bx1, bx2), one), qx1 = _mm_add_ps(maxOf4(bx1, bx2), one);
+            const __m128 qy0 = _mm_sub_ps(minOf4(by1, by2), one), qy1 = _mm_add_ps(maxOf4(by1, by2), one);
+            bad = _mm_or_ps(bad, _mm_or_ps(_mm_or_ps(_mm_cmpunord_ps(qx0, qx0), _mm_cmpunord_ps(qx1, qx1)),
+                                           _mm_or_ps(_mm_cmpunord_ps(qy0, qy0), _mm_cmpunord_ps(qy1, qy1))));
+            ux0 = _mm_min_ps(ux0, qx0);
+            uy0 = _mm_min_ps(uy0, qy0);
+            ux1 = _mm_max_ps(ux1, qx1);
+            uy1 = _mm_max_ps(uy1, qy1);
+        }
+        if (_mm_movemask_ps(bad))
+            return;
+        // No lane is no number now: the union is the plain least and most
+        // (a zero's sign aside, which no comparison sees).
+        float l[4][4];
+        _mm_storeu_ps(l[0], ux0);
+        _mm_storeu_ps(l[1], uy0);
+        _mm_storeu_ps(l[2], ux1);
+        _mm_storeu_ps(l[3], uy1);
+        for (int k = 0; k < 4; ++k) {
+            x0 = minOf(x0, l[0][k]);
+            y0 = minOf(y0, l[1][k]);
+            x1 = maxOf(x1, l[2][k]);
+            y1 = maxOf(y1, l[3][k]);
+        }
+    }
+#else
     for (int k = 0; k < count; ++k) {
         const QueryBox q = queryBox(px[k], py[k], qx[k], qy[k]);
         if (std::isnan(q.x0) || std::isnan(q.x1) || std::isnan(q.y0) || std::isnan(q.y1))
@@ -730,6 +791,7 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
         x1 = maxOf(x1, q.x1);
         y1 = maxOf(y1, q.y1);
     }
+#endif
     int used = 0;
     bool asMade = true;
     for (int c = 0; c < copy->contours; ++c) {
