@@ -221,38 +221,41 @@ void releaseBlock(char *block, size_t size)
     std::free(block);
 }
 
-// The segment boxes with their biarcs and the block boxes over them. The
-// boxes and biarcs of the contours' last points and of points left out stay 0.
+// The segment boxes with their biarcs and the block boxes over them. Only
+// the block boxes of eight segments of one contour are read (the cuts and
+// the narrowing pass a block from a contour's point p = 8b with p + 8 up to
+// its last), and only the biarc flag of the segments without one.
 void makeBoxes(StemOneBased *copy)
 {
     copy->boxesMade = true;
     const int room = copy->n > 0 ? copy->n : 1;
-    const int blocks = (room + 7) / 8;
-    std::memset(copy->segBox, 0, size_t(4) * size_t(room) * sizeof(float));
-    std::memset(copy->arcs, 0, size_t(10) * size_t(room) * sizeof(float));
+    for (int p = 0; p < room; ++p)
+        copy->arcs[10 * p] = 0;
     for (int c = 0; c < copy->contours; ++c) {
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
         for (int p = first; p < last; ++p)
             segmentBox(copy, first, last, p);
     }
-    // Every segment box of a block inside its box, the ones never written
-    // (0) as well; a box with a part that is no number would never miss, so
-    // neither does its block.
-    for (int b = 0; b < blocks; ++b) {
-        float *bb = copy->blockBox + 4 * b;
-        bb[0] = bb[1] = HUGE_VALF;
-        bb[2] = bb[3] = -HUGE_VALF;
-        for (int p = 8 * b; p < 8 * b + 8 && p < room; ++p) {
-            const float *sb = copy->segBox + 4 * p;
-            if (std::isnan(sb[0]) || std::isnan(sb[1]) || std::isnan(sb[2]) || std::isnan(sb[3])) {
-                bb[0] = bb[1] = -HUGE_VALF;
-                bb[2] = bb[3] = HUGE_VALF;
-                break;
+    // A box with a part that is no number would never miss: neither does its
+    // block.
+    for (int c = 0; c < copy->contours; ++c) {
+        const int first = copy->first[c] - 1, last = copy->last[c] - 1;
+        for (int p0 = (first + 7) & ~7; p0 + 8 <= last; p0 += 8) {
+            float *bb = copy->blockBox + 4 * (p0 >> 3);
+            bb[0] = bb[1] = HUGE_VALF;
+            bb[2] = bb[3] = -HUGE_VALF;
+            for (int p = p0; p < p0 + 8; ++p) {
+                const float *sb = copy->segBox + 4 * p;
+                if (std::isnan(sb[0]) || std::isnan(sb[1]) || std::isnan(sb[2]) || std::isnan(sb[3])) {
+                    bb[0] = bb[1] = -HUGE_VALF;
+                    bb[2] = bb[3] = HUGE_VALF;
+                    break;
+                }
+                bb[0] = minOf(bb[0], sb[0]);
+                bb[1] = minOf(bb[1], sb[1]);
+                bb[2] = maxOf(bb[2], sb[2]);
+                bb[3] = maxOf(bb[3], sb[3]);
             }
-            bb[0] = minOf(bb[0], sb[0]);
-            bb[1] = minOf(bb[1], sb[1]);
-            bb[2] = maxOf(bb[2], sb[2]);
-            bb[3] = maxOf(bb[3], sb[3]);
         }
     }
 }

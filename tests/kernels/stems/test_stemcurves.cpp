@@ -1248,14 +1248,21 @@ TEST(StemCurves, CopiesInALentBlockAreThoseOfAFreshBlock)
         add(c.y, n);
         for (const float *a : c.s)
             add(a, n);
-        add(c.segBox, 4 * n);
-        add(c.arcs, 10 * n);
         add(c.box, 4 * c.contours);
-        add(c.blockBox, 4 * ((n + 7) / 8));
-        // The arc boxes of the biarcs made (the rest are never read).
-        for (int q = 0; q < n; ++q)
-            if (c.arcs[10 * q] == 1 && c.arcs[10 * q + 1] == 0)
-                s.doubles.insert(s.doubles.end(), c.arcBoxes + 10 * q, c.arcBoxes + 10 * q + 10);
+        // What the cuts read (the rest is never read): the boxes and biarc
+        // flags of every contour's segments, the biarcs and arc boxes of the
+        // biarcs made, the block boxes of eight segments of one contour.
+        for (int k = 0; k < c.contours; ++k) {
+            const int first = c.first[k] - 1, last = c.last[k] - 1;
+            for (int q = first; q < last; ++q) {
+                add(c.segBox + 4 * q, 4);
+                add(c.arcs + 10 * q, c.arcs[10 * q] == 1 ? 10 : 1);
+                if (c.arcs[10 * q] == 1 && c.arcs[10 * q + 1] == 0)
+                    s.doubles.insert(s.doubles.end(), c.arcBoxes + 10 * q, c.arcBoxes + 10 * q + 10);
+            }
+            for (int q = (first + 7) & ~7; q + 8 <= last; q += 8)
+                add(c.blockBox + 4 * (q >> 3), 4);
+        }
         s.ints.assign(c.types, c.types + n);
         s.ints.insert(s.ints.end(), c.first, c.first + c.contours);
         s.ints.insert(s.ints.end(), c.last, c.last + c.contours);
