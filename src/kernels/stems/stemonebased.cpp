@@ -556,6 +556,9 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     const KeptTest keptTest{copy, px, py, qx, qy, kx0, kx1, ky0, ky1, &frame, circlecutline(px, py, qx, qy),
                             linecutform(px, py, qx, qy)};
     auto mayKeep = [&keptTest](int p) { return keptTest.mayKeep(p); };
+    // The first segment of the contour being cut that may keep a hit, when
+    // its segments were tried in turn up to it (-1: not tried).
+    int keptAt = -1;
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
         // Nine in ten runs cut hold only the line's own ends, which the kept
@@ -564,7 +567,11 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         // arc it is on), and the hits left after merging are some of those
         // found: a run none of whose hits lies in the kept box adds nothing.
         if (typedAsMade(from, to)) {
-            bool kept = false;
+            // The segments before keptAt that meet the kept box were tried
+            // and keep none.
+            if (keptAt >= 0 && to - 2 < keptAt)
+                return;
+            bool kept = keptAt >= from - 1 && keptAt <= to - 2;
             for (int p = from - 1; p < to - 1 && !kept; ++p) {
                 const float *b = copy->segBox + 4 * p;
                 kept = !(b[2] < kx0 || b[0] > kx1 || b[3] < ky0 || b[1] > ky1) && mayKeep(p);
@@ -625,6 +632,7 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
             continue;
         cFirst = first;
         cLast = last;
+        keptAt = -1;
         if (copy->typedAsMade[c]) {
             // Every run is typed as made: a contour none of whose segments
             // has a hit in the kept box adds nothing, whatever its runs.
@@ -632,20 +640,25 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
             bool kept = false;
             if (quadsMet) {
                 const int s = copy->candidateStart[c];
-                for (; met && !kept; met &= met - 1)
-                    kept = mayKeep(copy->candidates[s + std::countr_zero(met)]);
+                for (; met && !kept; met &= met - 1) {
+                    keptAt = copy->candidates[s + std::countr_zero(met)];
+                    kept = mayKeep(keptAt);
+                }
             } else if (copy->narrowed) {
                 const int *cand = copy->candidates + copy->candidateStart[c];
                 const int m = copy->candidateStart[c + 1] - copy->candidateStart[c];
-                for (int k = 0; k < m && !kept; ++k)
-                    kept = mayKeepAt(cand[k]);
+                for (int k = 0; k < m && !kept; ++k) {
+                    keptAt = cand[k];
+                    kept = mayKeepAt(keptAt);
+                }
             } else {
                 for (int p = first; p < last && !kept;) {
                     if ((p & 7) == 0 && p + 8 <= last && misses(copy->blockBox + 4 * (p >> 3), kx0, ky0, kx1, ky1)) {
                         p += 8;
                         continue;
                     }
-                    kept = mayKeepAt(p++);
+                    keptAt = p++;
+                    kept = mayKeepAt(keptAt);
                 }
             }
             if (!kept)
