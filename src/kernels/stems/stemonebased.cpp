@@ -242,6 +242,25 @@ void makeBoxes(StemOneBased *copy)
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
         for (int p0 = (first + 7) & ~7; p0 + 8 <= last; p0 += 8) {
             float *bb = copy->blockBox + 4 * (p0 >> 3);
+#if defined(__SSE2__)
+            // The eight boxes at once, the upper bounds negated (exactly) so
+            // that one least serves all four; without a part that is no
+            // number the least is minOf's and maxOf's (a zero's sign aside,
+            // which no comparison sees).
+            const __m128 flip = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+            __m128 least = _mm_set1_ps(HUGE_VALF), none = _mm_setzero_ps();
+            for (int p = p0; p < p0 + 8; ++p) {
+                const __m128 sb = _mm_loadu_ps(copy->segBox + 4 * p);
+                none = _mm_or_ps(none, _mm_cmpunord_ps(sb, sb));
+                least = _mm_min_ps(least, _mm_xor_ps(sb, flip));
+            }
+            if (_mm_movemask_ps(none)) {
+                bb[0] = bb[1] = -HUGE_VALF;
+                bb[2] = bb[3] = HUGE_VALF;
+            } else {
+                _mm_storeu_ps(bb, _mm_xor_ps(least, flip));
+            }
+#else
             bb[0] = bb[1] = HUGE_VALF;
             bb[2] = bb[3] = -HUGE_VALF;
             for (int p = p0; p < p0 + 8; ++p) {
@@ -256,6 +275,7 @@ void makeBoxes(StemOneBased *copy)
                 bb[2] = maxOf(bb[2], sb[2]);
                 bb[3] = maxOf(bb[3], sb[3]);
             }
+#endif
         }
     }
 }
