@@ -672,14 +672,17 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
                     kept = mayKeepAt(keptAt);
                 }
             } else {
-                for (int p = first; p < last && !kept;) {
-                    if ((p & 7) == 0 && p + 8 <= last && misses(copy->blockBox + 4 * (p >> 3), kx0, ky0, kx1, ky1)) {
-                        p += 8;
-                        continue;
-                    }
-                    keptAt = p++;
-                    kept = mayKeepAt(keptAt);
-                }
+                // The segments before the first block, the blocks of eight
+                // that meet the kept box, the segments after the last.
+                int p = first;
+                for (; p < last && (p & 7) && !kept; ++p)
+                    kept = mayKeepAt(keptAt = p);
+                for (; p + 8 <= last && !kept; p += 8)
+                    if (!misses(copy->blockBox + 4 * (p >> 3), kx0, ky0, kx1, ky1))
+                        for (int e = p; e < p + 8 && !kept; ++e)
+                            kept = mayKeepAt(keptAt = e);
+                for (; p < last && !kept; ++p)
+                    kept = mayKeepAt(keptAt = p);
             }
             if (!kept)
                 continue;
@@ -837,21 +840,27 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
         if (misses(copy->box + 4 * c, x0, y0, x1, y1))
             continue;
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
-        for (int p = first; p < last;) {
-            if ((p & 7) == 0 && p + 8 <= last && misses(copy->blockBox + 4 * (p >> 3), x0, y0, x1, y1)) {
-                p += 8;
-                continue;
-            }
+        auto gather = [&](int p) {
             const float *b = copy->segBox + 4 * p;
-            if (!misses(b, x0, y0, x1, y1)) {
-                float *quad = copy->candidateBoxes + 16 * (used >> 2) + (used & 3);
-                for (int f = 0; f < 4; ++f)
-                    quad[4 * f] = b[f];
-                copy->candidateContour[used] = c;
-                copy->candidates[used++] = p;
-            }
-            ++p;
-        }
+            if (misses(b, x0, y0, x1, y1))
+                return;
+            float *quad = copy->candidateBoxes + 16 * (used >> 2) + (used & 3);
+            for (int f = 0; f < 4; ++f)
+                quad[4 * f] = b[f];
+            copy->candidateContour[used] = c;
+            copy->candidates[used++] = p;
+        };
+        // The segments before the first block, the blocks of eight that meet
+        // the union, the segments after the last.
+        int p = first;
+        for (; p < last && (p & 7); ++p)
+            gather(p);
+        for (; p + 8 <= last; p += 8)
+            if (!misses(copy->blockBox + 4 * (p >> 3), x0, y0, x1, y1))
+                for (int e = p; e < p + 8; ++e)
+                    gather(e);
+        for (; p < last; ++p)
+            gather(p);
         if (used > had && !copy->typedAsMade[c])
             asMade = false;
     }
