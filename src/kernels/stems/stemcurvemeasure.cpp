@@ -86,7 +86,7 @@ int segbiarc(const StemPointTable *t, const StemScratch *scratch, int i, int j, 
     return chordbiarc(t, scratch, i, j, c, ux, uy, jx, jy, r1, c1x, c1y, c2x, c2y, r2);
 }
 
-int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1)
+int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1, bool turns)
 {
     const double *x = t->points.x, *y = t->points.y;
     const int n = t->points.count;
@@ -116,8 +116,9 @@ int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1
         pieceMeasure(w1, 4)[p] = ex;
         pieceMeasure(w1, 5)[p] = ty[a];
         pieceMeasure(w1, 6)[p] = ey;
-        const double turn = anglediff_d(std::atan2(ty[a], tx[a]), std::atan2(ey, ex));
-        pieceMeasure(w1, 8)[p] = turn;
+        const double turn = turns ? anglediff_d(std::atan2(ty[a], tx[a]), std::atan2(ey, ex)) : 0;
+        if (turns)
+            pieceMeasure(w1, 8)[p] = turn;
         // The solve leaves every chord's unit direction and length, as
         // dlinefit gives them, in the scratch; a chord at a corner is taken
         // straight whatever its biarc (four in five of them).
@@ -143,11 +144,13 @@ int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1
         if (!(arc != 0) || !std::isfinite(arc)) {
             pieceExcluded(w1)[p] = 1;
             pieceMeasure(w1, 7)[p] = 0;
-            pieceMeasure(w1, 9)[p] = 0;
+            if (turns)
+                pieceMeasure(w1, 9)[p] = 0;
             continue;
         }
         pieceMeasure(w1, 7)[p] = arc;
-        pieceMeasure(w1, 9)[p] = std::fabs(turn / arc);
+        if (turns)
+            pieceMeasure(w1, 9)[p] = std::fabs(turn / arc);
     }
     stemkeptruns_clear();
     return 0;

@@ -4,7 +4,11 @@
 // pieces and segments that are too short are excluded from every stem.
 #include "stemtables.h"
 
-int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1);
+// Measures 8 and 9 (turning and curvature, the only ones that take angles)
+// only when turns are asked for, else left as they were: the curve pass
+// reads neither, and their two arc tangents took near a fiftieth of the
+// recognition's instructions.
+int stempiecemeasure(StemPointTable *t, StemScratch *scratch, StemWorkTable1 *w1, bool turns = false);
 int stemsegmeasure(StemPointTable *t, StemWorkTable1 *w1);
 // a - b folded into -pi .. pi.
 double anglediff_d(double a, double b);

@@ -76,7 +76,10 @@ void smoothCorners(StemOutline &o)
 struct Prepared {
     StemRecords r;
     // afresh: every piece solved again, nothing taken back from the runs.
-    explicit Prepared(const StemOutline &o, bool marks, bool afresh = false) : r(o.n())
+    // Without turns, the turning and curvature rows hold kUntouched before
+    // the measures.
+    static constexpr double kUntouched = -12345.5;
+    explicit Prepared(const StemOutline &o, bool marks, bool afresh = false, bool turns = true) : r(o.n())
     {
         setUp(r, o);
         r.points.groupCount = 1;
@@ -92,7 +95,10 @@ struct Prepared {
         stemlinesegs(&r.points, &r.w1);
         if (afresh)
             stemkeptruns_clear();
-        stempiecemeasure(&r.points, &r.scratch, &r.w1);
+        if (!turns)
+            for (const int k : {8, 9})
+                std::fill(pieceMeasure(&r.w1, k), pieceMeasure(&r.w1, k) + r.points.points.count, kUntouched);
+        stempiecemeasure(&r.points, &r.scratch, &r.w1, turns);
         stemsegmeasure(&r.points, &r.w1);
     }
     int inflections() const
@@ -201,6 +207,48 @@ TEST(StemCurves, PieceArcsSumTheirChordsBiarcs)
         EXPECT_EQ(arcs, c.arcs) << c.name;
         EXPECT_EQ(pieceMeasure(&p.r.w1, 7)[0], arc) << c.name;
     }
+}
+
+// The curve pass measures its pieces without their turns, which it never
+// reads: every other measure and every exclusion is the same bit for bit,
+// the turning and curvature rows keep what they held, and asked for, the
+// turns are there.
+TEST(StemCurves, PieceMeasuresWithoutTurnsAreTheOthersUnchanged)
+{
+    const struct {
+        const char *name;
+        Points pts;
+        std::vector<bool> curve;
+    } cases[] = {
+        {"quarter circle", {{100, 0}, {86.60254f, 50}, {50, 86.60254f}, {0, 100}, {0, 0}},
+         {false, true, true, false, false}},
+        {"closed run", circle(500, 500, 400, 12, true), std::vector<bool>(12, true)},
+        {"bent run", {{0, 0}, {300, 40}, {500, 200}, {600, 500}, {0, 500}}, {false, true, true, false, false}},
+        {"tiny run", {{0, 0}, {0.2f, 0.1f}, {0.4f, 0}, {0.4f, -5}}, {false, true, false, false}},
+    };
+    auto same = [](const double *a, const double *b, int n) { return std::memcmp(a, b, size_t(n) * sizeof(double)) == 0; };
+    for (const auto &c : cases)
+        for (const bool marks : {false, true}) {
+            StemOutline o;
+            contour(o, c.pts, c.curve, 0);
+            Prepared with(o, marks), without(o, marks, false, false);
+            const int pieces = pieceCount(&with.r.w1);
+            ASSERT_EQ(pieces, pieceCount(&without.r.w1)) << c.name;
+            ASSERT_GT(pieces, 0) << c.name;
+            for (int k = 0; k < 8; ++k)
+                EXPECT_TRUE(same(pieceMeasure(&with.r.w1, k), pieceMeasure(&without.r.w1, k), pieces))
+                    << c.name << " " << marks << " measure " << k;
+            for (int p = 0; p < pieces; ++p) {
+                EXPECT_EQ(pieceExcluded(&with.r.w1)[p], pieceExcluded(&without.r.w1)[p]) << c.name;
+                EXPECT_EQ(pieceMeasure(&without.r.w1, 8)[p], Prepared::kUntouched) << c.name;
+                EXPECT_EQ(pieceMeasure(&without.r.w1, 9)[p], Prepared::kUntouched) << c.name;
+                EXPECT_NE(pieceMeasure(&with.r.w1, 8)[p], Prepared::kUntouched) << c.name;
+                EXPECT_TRUE(std::isfinite(pieceMeasure(&with.r.w1, 9)[p])) << c.name;
+            }
+            for (int i = 0; i < 6; ++i)
+                EXPECT_TRUE(same(with.r.scratch.a[i], without.r.scratch.a[i], with.r.points.points.count))
+                    << c.name << " scratch " << i;
+        }
 }
 
 TEST(StemCurves, RunsPiecesAndInflections)
