@@ -18,11 +18,12 @@ const int kMaxSegments = 100;
 const int kSamples = 11;
 
 // One side's samples from its first end to its second, with its length
-// along the curve; ok false for a side the sampler rejects.
+// along the curve; ok false for a side the sampler rejects. A twelfth
+// sample, nought, lets the matching read the samples four at a time.
 struct SideSamples {
     bool ok;
     float sum;
-    float x[kSamples], y[kSamples];
+    float x[kSamples + 1], y[kSamples + 1];
 };
 
 // The contour around point p, as the sampler takes it.
@@ -37,64 +38,75 @@ void spanOf(StemOneBased *c, int p, int *first, int *last)
     }
 }
 
-SideSamples sampleSide(StemOneBased *c, int from, int to)
+// Written in place: the samples go straight into the cache's slot.
+void sampleSide(StemOneBased *c, int from, int to, SideSamples *s)
 {
-    SideSamples s{};
-    if (std::abs(to - from) > kMaxSegments)
-        return s;
-    int first = 0, last = 0, flag = 0;
-    spanOf(c, from, &first, &last);
-    const int inner = kSamples - 2;
-    edgesamples_kept(c->chordArcs, &first, &last, &from, &to, &inner, c->types, c->x, c->y, c->s[0], c->s[1],
-                     c->s[2], c->s[3], c->s[4], c->s[5], &s.sum, s.x, s.y, &flag);
-    s.ok = !flag;
-    return s;
+    s->x[kSamples] = s->y[kSamples] = 0;
+    int flag = 1;
+    s->sum = 0;
+    if (std::abs(to - from) <= kMaxSegments) {
+        int first = 0, last = 0;
+        spanOf(c, from, &first, &last);
+        const int inner = kSamples - 2;
+        edgesamples_kept(c->chordArcs, &first, &last, &from, &to, &inner, c->types, c->x, c->y, c->s[0], c->s[1],
+                         c->s[2], c->s[3], c->s[4], c->s[5], &s->sum, s->x, s->y, &flag);
+    }
+    s->ok = !flag;
+    if (flag) {
+        std::memset(s->x, 0, sizeof s->x);
+        std::memset(s->y, 0, sizeof s->y);
+    }
 }
 
-// The sample of q nearest (px, py), the first of equal ones, with its
-// distance in best; none nearer than 999999 gives the first. The distances
-// are taken four at a time, with the same differences, squares and
-// correctly rounded roots as one at a time; q has room for a twelfth
-// sample, left out.
-int nearestSample(float px, float py, const float *qx, const float *qy, float *best)
+// For each of the samples p, the sample of q nearest it, the first of equal
+// ones, with its distance in best; none nearer than 999999 gives the first
+// at 999999. Four samples of p at a time go along q in order, a sample
+// taken only when strictly nearer, so that the first of equal ones stays:
+// the same differences, squares and correctly rounded roots as one at a
+// time, a distance that is no number never taken. p has room for a twelfth
+// sample, whose answers are dropped.
+void nearestSamples(const float *px, const float *py, const float *qx, const float *qy, float *best, int *match)
 {
     static_assert(kSamples == 11, "three rows of four, the last one short");
     const float far = 999999.0f;
 #if defined(__SSE2__)
-    const __m128 x = _mm_set1_ps(px), y = _mm_set1_ps(py), farAway = _mm_set1_ps(far);
-    const __m128 inLast = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    __m128 d[3], low = farAway;
-    for (int v = 0; v < 3; ++v) {
-        const __m128 dx = _mm_sub_ps(x, _mm_loadu_ps(qx + 4 * v)), dy = _mm_sub_ps(y, _mm_loadu_ps(qy + 4 * v));
-        d[v] = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
-        if (v == 2)
-            d[v] = _mm_or_ps(_mm_and_ps(inLast, d[v]), _mm_andnot_ps(inLast, farAway));
-        // A distance that is no number leaves the lower one.
-        low = _mm_min_ps(d[v], low);
-    }
-    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
-    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
-    const float nearest = _mm_cvtss_f32(low);
-    if (!(nearest < far)) {
-        *best = far;
-        return 0;
-    }
-    const unsigned at = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(d[0], low)))
-        | unsigned(_mm_movemask_ps(_mm_cmpeq_ps(d[1], low))) << 4
-        | unsigned(_mm_movemask_ps(_mm_cmpeq_ps(d[2], low))) << 8;
-    *best = nearest;
-    return std::countr_zero(at);
-#else
-    *best = far;
-    int q = 0;
+    __m128 bx[kSamples], by[kSamples];
     for (int m = 0; m < kSamples; ++m) {
-        const float d = std::sqrt((px - qx[m]) * (px - qx[m]) + (py - qy[m]) * (py - qy[m]));
-        if (d < *best) {
-            *best = d;
-            q = m;
+        bx[m] = _mm_set1_ps(qx[m]);
+        by[m] = _mm_set1_ps(qy[m]);
+    }
+    for (int v = 0; v < 3; ++v) {
+        const __m128 x = _mm_loadu_ps(px + 4 * v), y = _mm_loadu_ps(py + 4 * v);
+        __m128 low = _mm_set1_ps(far);
+        __m128i at = _mm_setzero_si128();
+        for (int m = 0; m < kSamples; ++m) {
+            const __m128 dx = _mm_sub_ps(x, bx[m]), dy = _mm_sub_ps(y, by[m]);
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+            const __m128i nearer = _mm_castps_si128(_mm_cmplt_ps(d, low));
+            low = _mm_min_ps(d, low);
+            at = _mm_or_si128(_mm_and_si128(nearer, _mm_set1_epi32(m)), _mm_andnot_si128(nearer, at));
+        }
+        float l[4];
+        int a[4];
+        _mm_storeu_ps(l, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(a), at);
+        for (int k = 0; k < 4 && 4 * v + k < kSamples; ++k) {
+            best[4 * v + k] = l[k];
+            match[4 * v + k] = a[k];
         }
     }
-    return q;
+#else
+    for (int k = 0; k < kSamples; ++k) {
+        best[k] = far;
+        match[k] = 0;
+        for (int m = 0; m < kSamples; ++m) {
+            const float d = std::sqrt((px[k] - qx[m]) * (px[k] - qx[m]) + (py[k] - qy[m]) * (py[k] - qy[m]));
+            if (d < best[k]) {
+                best[k] = d;
+                match[k] = m;
+            }
+        }
+    }
 #endif
 }
 
@@ -103,8 +115,14 @@ int nearestSample(float px, float py, const float *qx, const float *qy, float *b
 // A direct-mapped table: a side met again is most often met again soon.
 struct StemSideCache {
     static const int kSlots = 256;
-    int from[kSlots], to[kSlots]; // 0: the slot is empty
+    // A slot holds a side of this copy only when its use is the cache's:
+    // a cache lent again takes the next use instead of clearing its slots.
+    unsigned use;
+    unsigned slotUse[kSlots];
+    int from[kSlots], to[kSlots];
     SideSamples samples[kSlots];
+
+    bool holds(int slot, int f, int t) const { return slotUse[slot] == use && from[slot] == f && to[slot] == t; }
 };
 
 namespace {
@@ -121,14 +139,18 @@ thread_local SpareSideCache spareSides;
 
 StemSideCache *stemsidecache_new()
 {
-    // Only the ends are cleared: a slot's samples are read once its ends match.
+    // Only the uses are cleared, and only when they start again: a slot's
+    // ends and samples are read once its use is the cache's.
     StemSideCache *cache = spareSides.cache;
     spareSides.cache = nullptr;
-    if (!cache)
+    if (!cache) {
         cache = static_cast<StemSideCache *>(std::malloc(sizeof(StemSideCache)));
-    if (cache) {
-        std::memset(cache->from, 0, sizeof cache->from);
-        std::memset(cache->to, 0, sizeof cache->to);
+        if (cache)
+            cache->use = 0;
+    }
+    if (cache && ++cache->use <= 1) {
+        std::memset(cache->slotUse, 0, sizeof cache->slotUse);
+        cache->use = 1;
     }
     return cache;
 }
@@ -152,23 +174,24 @@ const SideSamples &side(StemOneBased *c, int from, int to, SideSamples *own)
 {
     StemSideCache *cache = c->sides;
     if (!cache) {
-        *own = sampleSide(c, from, to);
+        sampleSide(c, from, to, own);
         return *own;
     }
     const int slot = slotOf(from, to);
-    if (cache->from[slot] != from || cache->to[slot] != to) {
+    if (!cache->holds(slot, from, to)) {
         // A side met the other way round has its samples in reverse: the
         // sampler walks every side from its lower end, and its lengths and
         // contour are those of either end.
         const int back = slotOf(to, from);
         int f0 = 0, l0 = 0, f1 = 0, l1 = 0;
-        bool reversed = cache->from[back] == to && cache->to[back] == from;
+        bool reversed = cache->holds(back, to, from);
         if (reversed) {
             spanOf(c, from, &f0, &l0);
             spanOf(c, to, &f1, &l1);
             reversed = f0 == f1 && l0 == l1;
         }
         if (reversed) {
+            // Through a copy: the two ends may share a slot.
             const SideSamples &r = cache->samples[back];
             SideSamples s;
             s.ok = r.ok;
@@ -177,10 +200,12 @@ const SideSamples &side(StemOneBased *c, int from, int to, SideSamples *own)
                 s.x[k] = r.x[kSamples - 1 - k];
                 s.y[k] = r.y[kSamples - 1 - k];
             }
+            s.x[kSamples] = s.y[kSamples] = 0;
             cache->samples[slot] = s;
         } else {
-            cache->samples[slot] = sampleSide(c, from, to);
+            sampleSide(c, from, to, &cache->samples[slot]);
         }
+        cache->slotUse[slot] = cache->use;
         cache->from[slot] = from;
         cache->to[slot] = to;
     }
@@ -222,37 +247,28 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
         i4 = s;
     }
     SideSamples ownA, ownB;
-    const SideSamples &A = side(c, i1, i2, &ownA);
-    if (!A.ok)
+    const SideSamples *A = &side(c, i1, i2, &ownA);
+    if (!A->ok)
         return STEM_SIDE_TOO_LONG;
-    // Copied out: B may take A's slot.
-    const float sumA = A.sum;
-    float xa[kSamples], ya[kSamples];
-    for (int k = 0; k < kSamples; ++k) {
-        xa[k] = A.x[k];
-        ya[k] = A.y[k];
+    // Kept apart only when B may take A's slot.
+    if (c->sides && slotOf(i1, i2) == slotOf(i3, i4) && (i1 != i3 || i2 != i4)) {
+        ownA = *A;
+        A = &ownA;
     }
     const SideSamples &B = side(c, i3, i4, &ownB);
     if (!B.ok)
         return STEM_SIDE_TOO_LONG;
-    const float sumB = B.sum;
-    const float *xb = B.x, *yb = B.y;
-    const bool fromB = sumA > sumB;
-    const float *px = fromB ? xb : xa, *py = fromB ? yb : ya;
-    float qx[kSamples + 1], qy[kSamples + 1];
-    for (int m = 0; m < kSamples; ++m) {
-        qx[m] = fromB ? xa[m] : xb[m];
-        qy[m] = fromB ? ya[m] : yb[m];
-    }
-    qx[kSamples] = qy[kSamples] = 0;
-    double total = 0;
+    const bool fromB = A->sum > B.sum;
+    const float *px = fromB ? B.x : A->x, *py = fromB ? B.y : A->y;
+    const float *qx = fromB ? A->x : B.x, *qy = fromB ? A->y : B.y;
+    float best[kSamples];
     int match[kSamples];
+    nearestSamples(px, py, qx, qy, best, match);
+    double total = 0;
     for (int k = 0; k < kSamples; ++k) {
-        float best = 0;
-        const int q = nearestSample(px[k], py[k], qx, qy, &best);
-        total += best;
-        match[k] = q;
+        total += best[k];
         if (chords) {
+            const int q = match[k];
             chords[k][0] = px[k];
             chords[k][1] = py[k];
             chords[k][2] = qx[q];

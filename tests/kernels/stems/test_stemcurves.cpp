@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -634,6 +635,58 @@ TEST(StemCurves, SidesMetBothWaysRoundMeasureAsNew)
                 EXPECT_EQ(chords[k][m], fresh[k][m]) << q[0] << " " << q[2] << " chord " << k;
     }
     stemonebased_free(&copy);
+}
+
+// Every pair of short sides of a ring, asked in turn of one copy, measures as
+// it does without kept samples: pairs whose sides share a slot of the
+// sampler's table among them. A second copy, of another ring, is lent the
+// first one's table and finds none of its sides there.
+TEST(StemCurves, KeptSidesAnswerAsNewForEveryPairAndCopy)
+{
+    struct Ring {
+        double outer, inner;
+    } rings[] = {{700, 550}, {640, 600}};
+    std::vector<std::array<int, 2>> sides;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 16; ++k)
+            for (int span = 1; span <= 3; ++span) {
+                const int first = 17 * c;
+                sides.push_back({first + k, first + (k + span) % 16});
+            }
+    for (const Ring &ring : rings) {
+        StemOutline o = ringOutline(1000, 1000, ring.outer, ring.inner, 16);
+        smoothCorners(o);
+        StemRecords r(o.n());
+        setUp(r, o);
+        stemruntangents(&r.points, &r.scratch);
+        StemOneBased copy;
+        ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+        ASSERT_NE(copy.sides, nullptr);
+        int compared = 0;
+        for (const auto &a : sides)
+            for (const auto &b : sides) {
+                int width = -1, crossings = -1, freshWidth = -2, freshCrossings = -2;
+                float chords[11][4], fresh[11][4];
+                const int status = stemwidthsample(&copy, a[0] + 1, a[1] + 1, b[0] + 1, b[1] + 1, &crossings, &width, chords);
+                StemSideCache *kept = copy.sides;
+                copy.sides = nullptr;
+                const int freshStatus =
+                    stemwidthsample(&copy, a[0] + 1, a[1] + 1, b[0] + 1, b[1] + 1, &freshCrossings, &freshWidth, fresh);
+                copy.sides = kept;
+                ASSERT_EQ(status, freshStatus) << a[0] << "-" << a[1] << " " << b[0] << "-" << b[1];
+                if (status)
+                    continue;
+                ASSERT_EQ(width, freshWidth) << a[0] << "-" << a[1] << " " << b[0] << "-" << b[1];
+                ASSERT_EQ(crossings, freshCrossings) << a[0] << "-" << a[1] << " " << b[0] << "-" << b[1];
+                ++compared;
+                for (int k = 0; k < 11; ++k)
+                    for (int m = 0; m < 4; ++m)
+                        ASSERT_EQ(chords[k][m], fresh[k][m])
+                            << a[0] << "-" << a[1] << " " << b[0] << "-" << b[1] << " chord " << k;
+            }
+        EXPECT_GT(compared, int(sides.size() * sides.size() / 2)) << ring.outer;
+        stemonebased_free(&copy);
+    }
 }
 
 TEST(StemCurves, SidesOfMoreThanAHundredSegments)
