@@ -139,8 +139,11 @@ void record(const StemPointTable *t, const StemRowList &rows, int r, const Side 
 
 // Usable sides in list order, with their lengths and chord directions
 // laid out apart so that the first tests run over a whole row of partners
-// at once. Kept for the thread, as every curve pass would grow them again;
-// they only grow, and an entry is written before it is read.
+// at once, each direction turned by its side's sense (sign): the first
+// tests take only the magnitudes of the dot and cross products, and the dot
+// product of two turned directions carries the senses' test of the pair.
+// Kept for the thread, as every curve pass would grow them again; they only
+// grow, and an entry is written before it is read.
 struct SideTable {
     std::vector<Side> sides;
     std::vector<double> length, ux, uy;
@@ -158,8 +161,8 @@ struct SideTable {
     {
         sides[size_t(k)] = s;
         length[size_t(k)] = s.length;
-        ux[size_t(k)] = s.ux;
-        uy[size_t(k)] = s.uy;
+        ux[size_t(k)] = s.sign * s.ux;
+        uy[size_t(k)] = s.sign * s.uy;
     }
 };
 
@@ -188,7 +191,12 @@ struct PassRows {
 
 // Bit k set when partner from + k fails one of failsEarly's tests, for the
 // count (at most 64) partners from there on; the same expressions as
-// failsEarly, without its early exits, two partners at a time.
+// failsEarly, without its early exits, two partners at a time. The
+// directions (ax, ay too) are turned by their sides' senses, which leaves
+// the magnitudes of the products as they were, bit for bit; a pair whose
+// turned dot product is nought or more fails the senses' test of passes
+// (same senses running the same way, or opposite ones against each other)
+// and has its bit set too.
 inline uint64_t turnedAway(double la, double ax, double ay, double ratio2, double tanBound, const double *len,
                            const double *ux, const double *uy, int from, int count)
 {
@@ -205,6 +213,7 @@ inline uint64_t turnedAway(double la, double ax, double ay, double ratio2, doubl
         __m128d f = _mm_cmpeq_pd(lb, zero);
         f = _mm_or_pd(f, _mm_cmpgt_pd(_mm_div_pd(big, small), ratio));
         f = _mm_or_pd(f, _mm_cmpgt_pd(_mm_and_pd(cross, magnitude), _mm_mul_pd(_mm_and_pd(dot, magnitude), tangent)));
+        f = _mm_or_pd(f, _mm_cmpge_pd(dot, zero));
         return unsigned(_mm_movemask_pd(f));
     };
     int k = 0;
@@ -224,16 +233,17 @@ inline uint64_t turnedAway(double la, double ax, double ay, double ratio2, doubl
         const double big = la > lb ? la : lb, small = la > lb ? lb : la;
         const double dot = ax * ux[j] + ay * uy[j], cross = ax * uy[j] - ay * ux[j];
         const bool fails = lb == 0 || big / small > ratio2 || std::fabs(cross) > std::fabs(dot) * tanBound;
-        bits |= uint64_t(fails) << k;
+        bits |= uint64_t(fails || dot >= 0) << k;
     }
 #endif
     return bits;
 }
 
 // Tries A with the partners of a row in their order, the
-// pairs that failsEarly turns away left out first. Those pairs leave no
-// trace, so the pairs tried and their order are those of a walk over every
-// candidate.
+// pairs that failsEarly turns away left out first, and those that the
+// senses' test of passes would. Those pairs leave no trace but the width
+// limit passes keeps of every pair it meets (keepLastLimit), so the pairs
+// tried and their order are those of a walk over every candidate.
 template <typename TryPair>
 int tryRow(StemWorkTable1 *w1, const Side &A, const Row &row, PassRows &pass, TryPair tryPair)
 {
@@ -252,7 +262,7 @@ int tryRow(StemWorkTable1 *w1, const Side &A, const Row &row, PassRows &pass, Tr
         }
         return 0;
     }
-    const double la = A.length, ax = A.ux, ay = A.uy;
+    const double la = A.length, ax = A.sign * A.ux, ay = A.sign * A.uy;
     if (la == 0)
         return 0;
     if (!(pass.tanFor == bound)) {
@@ -347,43 +357,91 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
     return 0;
 }
 
+// The width limit passes would have kept last, had it met the pairs that
+// tryRow turns away on their senses: that of the last pair failsEarly lets
+// through, when it is one of those. Looked for from the last pair back, after
+// a pairing that met every pair (a full list ends on a pair passes met);
+// rowOf(g, i) gives the partners of piece i of group g.
+template <typename RowOf>
+void keepLastLimit(const StemPointTable *t, StemWorkTable1 *w1, const PassRows &pass, RowOf rowOf)
+{
+    if (!(w1->constants[kChordAngle] < 1.5707963267948966))
+        return;
+    const int n = t->points.count;
+    for (int g = (t->groupCount < n ? t->groupCount : n) - 1; g >= 0; --g) {
+        if (pass.first[size_t(g)] < 0)
+            continue;
+        for (int i = pass.end[size_t(g)] - 1; i >= pass.first[size_t(g)]; --i) {
+            const Side &A = pass.pieces.sides[size_t(i)];
+            const Row row = rowOf(g, i);
+            for (int j = row.end - 1; j >= row.first; --j) {
+                const Side &B = row.table->sides[size_t(j)];
+                if (failsEarly(w1, A, B))
+                    continue;
+                if (A.sign * B.sign * (A.ux * B.ux + A.uy * B.uy) >= 0)
+                    w1->constants[kWidthLimit] = 0.66 * (A.length + B.length);
+                return;
+            }
+        }
+    }
+}
+
 thread_local PassRows passRows;
 
 int pairCurves(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, PassRows &pass)
 {
     w1->count8 = 0;
     // A piece meets the pieces after it in its group.
-    return pairAll(t, copy, w1, true, pass, [](int, const Row &after, auto tryWith) { return tryWith(after); });
+    const int status =
+        pairAll(t, copy, w1, true, pass, [](int, const Row &after, auto tryWith) { return tryWith(after); });
+    if (!status)
+        keepLastLimit(t, w1, pass, [&](int g, int i) { return Row{&pass.pieces, i + 1, pass.end[size_t(g)]}; });
+    return status;
+}
+
+// The usable segments of group g in list order, laid out in segs; their count.
+int laySegments(const StemPointTable *t, StemWorkTable1 *w1, int g, SideTable &segs)
+{
+    int from = 0;
+    for (int k = 0; k < g; ++k)
+        from += segsOfGroup(w1)[k];
+    const int to = from + segsOfGroup(w1)[g];
+    int laid = 0;
+    for (int b = from; b < to && b < segCount(w1); ++b) {
+        if (segExcluded(w1)[b] || segUsed(w1)[b])
+            continue;
+        if (w1->constants[kMinLength] > segMeasure(w1, 3)[b]) {
+            segExcluded(w1)[b] = 1;
+            continue;
+        }
+        segs.set(laid++, sideOf(t, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
+    }
+    return laid;
 }
 
 int pairLines(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, PassRows &pass)
 {
     w1->count9 = w1->count10 = w1->count11 = 0;
     // The segments of each group begin where those of the groups before end.
-    int segBase = 0;
     int lastGroup = -1, laid = 0;
     thread_local SideTable segs;
     segs.reserve(segCount(w1));
-    return pairAll(t, copy, w1, false, pass, [&](int g, const Row &, auto tryWith) {
+    const int status = pairAll(t, copy, w1, false, pass, [&](int g, const Row &, auto tryWith) {
         if (g != lastGroup) {
-            segBase = 0;
-            for (int k = 0; k < g; ++k)
-                segBase += segsOfGroup(w1)[k];
             lastGroup = g;
-            laid = 0;
-            const int from = segBase, to = from + segsOfGroup(w1)[g];
-            for (int b = from; b < to && b < segCount(w1); ++b) {
-                if (segExcluded(w1)[b] || segUsed(w1)[b])
-                    continue;
-                if (w1->constants[kMinLength] > segMeasure(w1, 3)[b]) {
-                    segExcluded(w1)[b] = 1;
-                    continue;
-                }
-                segs.set(laid++, sideOf(t, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
-            }
+            laid = laySegments(t, w1, g, segs);
         }
         return tryWith(Row{&segs, 0, laid});
     });
+    if (!status)
+        keepLastLimit(t, w1, pass, [&](int g, int) {
+            if (g != lastGroup) {
+                lastGroup = g;
+                laid = laySegments(t, w1, g, segs);
+            }
+            return Row{&segs, 0, laid};
+        });
+    return status;
 }
 
 } // namespace
