@@ -29,17 +29,29 @@ struct Side {
     double x0, y0, x1, y1;
 };
 
+// stempairdist's length alone, inline: its unit vector is not wanted.
 double dist(const StemPointTable *t, int i, int j)
 {
-    double d, ux, uy;
-    stempairdist(&t->points.x[i], &t->points.y[i], &t->points.x[j], &t->points.y[j], &d, &ux, &uy);
-    return d;
+    const double dx = float(t->points.x[j]) - float(t->points.x[i]);
+    const double dy = float(t->points.y[j]) - float(t->points.y[i]);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return d >= 0.1 ? d : 0;
 }
 
 Side sideOf(const StemPointTable *t, int p0, int p1, int contour, double length)
 {
     Side s{p0, p1, contour, length, 0, 0, 0, 0, t->points.x[p0], t->points.y[p0], t->points.x[p1], t->points.y[p1]};
-    stempairdist(&t->points.x[p0], &t->points.y[p0], &t->points.x[p1], &t->points.y[p1], &s.chord, &s.ux, &s.uy);
+    // stempairdist inline.
+    const double dx = float(s.x1) - float(s.x0), dy = float(s.y1) - float(s.y0);
+    s.chord = std::sqrt(dx * dx + dy * dy);
+    if (!(s.chord >= 0.1)) {
+        s.chord = 0;
+        s.ux = 1;
+        s.uy = 0;
+    } else {
+        s.ux = dx / s.chord;
+        s.uy = dy / s.chord;
+    }
     s.sign = contour >= 0 && contour < t->contourCount && (t->contourFlags[contour] & 2) ? 1 : -1;
     return s;
 }
