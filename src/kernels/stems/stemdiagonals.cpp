@@ -29,17 +29,25 @@ struct Edge {
 // Within 1e-12 (c + d) of the bound the angles differ by at least 7e-14
 // there, far beyond the arc tangent's and the tangent's few units of
 // 2^-53.
+// The tangent is taken for the bound (byTangent) before a group's pairs are
+// met, where there are any.
 struct TanCache {
     double bound = std::nan(""), tangent = 0;
+    bool byTangent = false;
+
+    void take(double b)
+    {
+        byTangent = b > 0 && b < 1.5;
+        if (byTangent && !(bound == b)) {
+            bound = b;
+            tangent = std::tan(b);
+        }
+    }
 };
 
-bool angleAbove(double c, double d, double bound, TanCache &cache)
+inline bool angleAbove(double c, double d, double bound, const TanCache &cache)
 {
-    if (bound > 0 && bound < 1.5) {
-        if (!(cache.bound == bound)) {
-            cache.bound = bound;
-            cache.tangent = std::tan(bound);
-        }
+    if (cache.byTangent) {
         const double r = c - d * cache.tangent, margin = 1e-12 * (c + d);
         if (r > margin)
             return true;
@@ -49,11 +57,13 @@ bool angleAbove(double c, double d, double bound, TanCache &cache)
     return std::atan2(c, d) > bound;
 }
 
+// stempairdist's length alone, inline: its unit vector is not wanted.
 double pointDist(const StemPointTable *t, int i, int j)
 {
-    double d, ux, uy;
-    stempairdist(&t->points.x[i], &t->points.y[i], &t->points.x[j], &t->points.y[j], &d, &ux, &uy);
-    return d;
+    const double dx = float(t->points.x[j]) - float(t->points.x[i]);
+    const double dy = float(t->points.y[j]) - float(t->points.y[i]);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return d >= 0.1 ? d : 0;
 }
 
 } // namespace
@@ -146,25 +156,41 @@ int stemdiag_pairs(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2)
             e.a = w2->ints1[kStart][i];
             e.b = w2->ints1[kEnd][i];
             e.contour = w2->ints1[kContour][i];
-            stempairdist(&x[e.a], &y[e.a], &x[e.b], &y[e.b], &e.len, &e.ux, &e.uy);
+            // stempairdist inline.
+            const double dx = float(x[e.b]) - float(x[e.a]), dy = float(y[e.b]) - float(y[e.a]);
+            e.len = std::sqrt(dx * dx + dy * dy);
+            if (!(e.len >= 0.1)) {
+                e.len = 0;
+                e.ux = 1;
+                e.uy = 0;
+            } else {
+                e.ux = dx / e.len;
+                e.uy = dy / e.len;
+            }
             e.sense = (t->contourFlags[e.contour] & 2) ? 1 : -1;
             return e;
         };
-        // Every edge of the group meets every other: each is measured once.
+        // Every edge of the group meets every other: each is measured once,
+        // and only those long enough are kept, in order.
         edges.clear();
-        for (int i = base; i < base + count; ++i)
-            edges.push_back(edgeOf(i));
-        for (int i = base; i < base + count && !status; ++i) {
-            const Edge e1 = edges[size_t(i - base)];
-            if (e1.len < w2->constants[1])
-                continue;
-            for (int j = i + 1; j < base + count && !status; ++j) {
-                const Edge e2 = edges[size_t(j - base)];
-                if (e2.len < w2->constants[1])
-                    continue;
+        for (int i = base; i < base + count; ++i) {
+            const Edge e = edgeOf(i);
+            if (!(e.len < w2->constants[1]))
+                edges.push_back(e);
+        }
+        const size_t kept = edges.size();
+        const double bound = w2->constants[3];
+        if (kept > 1)
+            tanCache.take(bound);
+        for (size_t a = 0; a < kept && !status; ++a) {
+            const Edge &e1 = edges[a];
+            const int i = e1.index;
+            for (size_t b = a + 1; b < kept && !status; ++b) {
+                const Edge &e2 = edges[b];
+                const int j = e2.index;
                 const double dot = e1.ux * e2.ux + e1.uy * e2.uy;
                 const double cross = e1.ux * e2.uy - e1.uy * e2.ux;
-                if (angleAbove(std::fabs(cross), std::fabs(dot), w2->constants[3], tanCache))
+                if (angleAbove(std::fabs(cross), std::fabs(dot), bound, tanCache))
                     continue;
                 const double limit = 0.66 * (e1.len + e2.len);
                 w2->constants[0] = limit;
