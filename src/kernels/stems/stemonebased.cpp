@@ -36,17 +36,26 @@ inline float maxOf(float a, float b)
     return a > b || b != b ? a : b;
 }
 
-int16_t typeOf(int32_t flags)
+// Without branches, so that a copy's loop over the points runs in vector
+// registers.
+inline int16_t typeOf(int32_t flags)
 {
-    if (flags & int32_t(kStemContourStart))
-        return 12;
-    if (flags & int32_t(kStemCornerPoint))
-        return 13;
-    if (flags & int32_t(kStemCurvePoint))
-        return 14;
-    if (flags & int32_t(kStemTangentPoint))
-        return 15;
-    return 13;
+    const int t = flags & int32_t(kStemContourStart)  ? 12
+                  : flags & int32_t(kStemCornerPoint) ? 13
+                  : flags & int32_t(kStemCurvePoint)  ? 14
+                  : flags & int32_t(kStemTangentPoint) ? 15
+                                                       : 13;
+    return int16_t(t);
+}
+
+inline uint32_t bitsOf(float v)
+{
+    return std::bit_cast<uint32_t>(v);
+}
+
+inline uint32_t bitsOf(int16_t v)
+{
+    return uint16_t(v);
 }
 
 // tangentcross on values, inline: a copy makes the biarc of every curve
@@ -148,6 +157,115 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
     b[3] = maxOf(b[3], cy);
 }
 
+#if defined(__SSE2__)
+// segmentBox for the segments p to p + 3, none of them a contour's first, in
+// vector registers: the same operations lane by lane (division and square
+// root are correctly rounded there too), a lane's biarc failing where any of
+// biarcOf's tests fails.
+void segmentBoxes4(StemOneBased *c, int p)
+{
+    auto lowest = [](__m128 a, __m128 b) { // minOf
+        const __m128 keep = _mm_or_ps(_mm_cmplt_ps(a, b), _mm_cmpunord_ps(b, b));
+        return _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, b));
+    };
+    auto highest = [](__m128 a, __m128 b) { // maxOf
+        const __m128 keep = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+        return _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, b));
+    };
+    auto pick = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    const __m128 x1 = _mm_loadu_ps(c->x + p), x2 = _mm_loadu_ps(c->x + p + 1);
+    const __m128 y1 = _mm_loadu_ps(c->y + p), y2 = _mm_loadu_ps(c->y + p + 1);
+    __m128 b0 = lowest(x1, x2), b1 = lowest(y1, y2), b2 = highest(x1, x2), b3 = highest(y1, y2);
+    // The four points' types and their next points', widened to lanes.
+    const __m128i tp = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c->types + p));
+    const __m128i tq = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c->types + p + 1));
+    const __m128i curve16 = _mm_or_si128(_mm_cmpeq_epi16(tp, _mm_set1_epi16(14)), _mm_cmpeq_epi16(tq, _mm_set1_epi16(14)));
+    const __m128 curve = _mm_castsi128_ps(_mm_unpacklo_epi16(curve16, curve16));
+    const int curves = _mm_movemask_ps(curve);
+    if (curves) {
+        const __m128i corner16 = _mm_cmpeq_epi16(tq, _mm_set1_epi16(13));
+        const __m128 corner = _mm_castsi128_ps(_mm_unpacklo_epi16(corner16, corner16));
+        const __m128 t1x = _mm_loadu_ps(c->s[0] + p), t1y = _mm_loadu_ps(c->s[1] + p);
+        const __m128 t2x = pick(corner, _mm_loadu_ps(c->s[2] + p - 1), _mm_loadu_ps(c->s[0] + p + 1));
+        const __m128 t2y = pick(corner, _mm_loadu_ps(c->s[2] + p), _mm_loadu_ps(c->s[1] + p + 1));
+        const __m128 one = _mm_set1_ps(1), zero = _mm_setzero_ps();
+        const __m128 dx = _mm_sub_ps(x2, x1), dy = _mm_sub_ps(y2, y1);
+        __m128 L = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        const __m128 longer = _mm_cmpge_ps(L, _mm_set1_ps(0.1f));
+        const __m128 ux = pick(longer, _mm_div_ps(dx, L), one), uy = _mm_and_ps(longer, _mm_div_ps(dy, L));
+        L = _mm_and_ps(longer, L);
+        __m128 c1 = _mm_sub_ps(_mm_mul_ps(ux, t1y), _mm_mul_ps(uy, t1x));
+        __m128 c2 = _mm_sub_ps(_mm_mul_ps(ux, t2y), _mm_mul_ps(uy, t2x));
+        __m128 fail = _mm_cmpgt_ps(_mm_mul_ps(c1, c2), zero);
+        const __m128 flag = pick(_mm_cmpgt_ps(c1, zero), _mm_set1_ps(-1), one);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        c1 = _mm_and_ps(c1, magnitude);
+        c2 = _mm_and_ps(c2, magnitude);
+        const __m128 least = _mm_set1_ps(0.0015f), tenth = _mm_set1_ps(0.1f);
+        fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(c1, least), _mm_cmplt_ps(c2, least)));
+        const __m128 d1 = _mm_add_ps(_mm_mul_ps(ux, t1x), _mm_mul_ps(uy, t1y));
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(ux, t2x), _mm_mul_ps(uy, t2y));
+        fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(d1, tenth), _mm_cmplt_ps(d2, tenth)));
+        const __m128 q = _mm_add_ps(_mm_mul_ps(c1, _mm_sub_ps(one, d2)), _mm_mul_ps(c2, _mm_sub_ps(one, d1)));
+        const __m128 e = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(one, d1), c2), L), q);
+        const __m128 b = _mm_sub_ps(L, e);
+        fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmpeq_ps(q, zero), _mm_or_ps(_mm_cmpeq_ps(e, zero), _mm_cmpeq_ps(b, zero))));
+        // A failed biarc's joint, radii and centres are 0.
+        const __m128 r1 = _mm_andnot_ps(fail, _mm_div_ps(_mm_mul_ps(flag, b), c1));
+        const __m128 r2 = _mm_andnot_ps(fail, _mm_div_ps(_mm_mul_ps(flag, e), c2));
+        const __m128 negate = _mm_set1_ps(-0.0f);
+        const __m128 m1x = _mm_andnot_ps(fail, _mm_add_ps(x1, _mm_mul_ps(r1, _mm_xor_ps(t1y, negate))));
+        const __m128 m1y = _mm_andnot_ps(fail, _mm_add_ps(y1, _mm_mul_ps(r1, t1x)));
+        const __m128 m2x = _mm_andnot_ps(fail, _mm_add_ps(x2, _mm_mul_ps(r2, _mm_xor_ps(t2y, negate))));
+        const __m128 m2y = _mm_andnot_ps(fail, _mm_add_ps(y2, _mm_mul_ps(r2, t2x)));
+        const __m128 cx = _mm_andnot_ps(fail, _mm_add_ps(m1x, _mm_mul_ps(r1, uy)));
+        const __m128 cy = _mm_andnot_ps(fail, _mm_sub_ps(m1y, _mm_mul_ps(r1, ux)));
+        alignas(16) float v[10][4];
+        _mm_store_ps(v[1], _mm_and_ps(fail, one));
+        _mm_store_ps(v[2], cx);
+        _mm_store_ps(v[3], cy);
+        _mm_store_ps(v[4], r1);
+        _mm_store_ps(v[5], m1x);
+        _mm_store_ps(v[6], m1y);
+        _mm_store_ps(v[7], r2);
+        _mm_store_ps(v[8], m2x);
+        _mm_store_ps(v[9], m2y);
+        const int made = curves & ~_mm_movemask_ps(fail);
+        for (int k = 0; k < 4; ++k) {
+            if (!(curves >> k & 1))
+                continue;
+            float *arc = c->arcs + 10 * (p + k);
+            arc[0] = 1;
+            for (int f = 1; f < 10; ++f)
+                arc[f] = v[f][k];
+            if (made >> k & 1) {
+                arcboxfill(c->x[p + k], c->y[p + k], v[2][k], v[3][k], c->arcBoxes + 10 * (p + k));
+                arcboxfill(v[2][k], v[3][k], c->x[p + k + 1], c->y[p + k + 1], c->arcBoxes + 10 * (p + k) + 5);
+            }
+        }
+        if (made) {
+            // A joint that is no number or infinite: every query must cut it.
+            const __m128 grown = _mm_andnot_ps(fail, curve);
+            const __m128 finite = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(cx, magnitude), _mm_set1_ps(HUGE_VALF)),
+                                             _mm_cmplt_ps(_mm_and_ps(cy, magnitude), _mm_set1_ps(HUGE_VALF)));
+            const __m128 low = _mm_set1_ps(-HUGE_VALF), high = _mm_set1_ps(HUGE_VALF);
+            b0 = pick(grown, pick(finite, lowest(b0, cx), low), b0);
+            b1 = pick(grown, pick(finite, lowest(b1, cy), low), b1);
+            b2 = pick(grown, pick(finite, highest(b2, cx), high), b2);
+            b3 = pick(grown, pick(finite, highest(b3, cy), high), b3);
+        }
+    }
+    // Four boxes of four.
+    __m128 r0 = b0, r1 = b1, r2 = b2, r3 = b3;
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    float *out = c->segBox + 4 * p;
+    _mm_storeu_ps(out, r0);
+    _mm_storeu_ps(out + 4, r1);
+    _mm_storeu_ps(out + 8, r2);
+    _mm_storeu_ps(out + 12, r3);
+}
+#endif
+
 // Not finite boxes fail the test: such segments are always cut.
 bool misses(const float *b, float x0, float y0, float x1, float y1)
 {
@@ -233,7 +351,16 @@ void makeBoxes(StemOneBased *copy)
         copy->arcs[10 * p] = 0;
     for (int c = 0; c < copy->contours; ++c) {
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
-        for (int p = first; p < last; ++p)
+        int p = first;
+        if (p < last)
+            segmentBox(copy, first, last, p++);
+#if defined(__SSE2__)
+        // Past the contour's first segment (typed by its last point), four
+        // at a time while their next points lie in the contour.
+        for (; p + 4 <= last; p += 4)
+            segmentBoxes4(copy, p);
+#endif
+        for (; p < last; ++p)
             segmentBox(copy, first, last, p);
     }
     // A box with a part that is no number would never miss: neither does its
@@ -338,19 +465,36 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     take(copy->candidateStart, size_t(nc + 1));
     take(copy->types, shorts);
     // The boxes and biarcs follow from the types, the points, the first three
-    // scratch arrays and the contours alone: the same bits give the same.
-    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    for (int p = 0; same && p < n; ++p)
-        same = copy->types[p] == typeOf(t->points.flags[p]) && sameBits(copy->x[p], float(t->points.x[p]))
-               && sameBits(copy->y[p], float(t->points.y[p]));
-    auto scratchAt = [&](int k, int p) {
+    // scratch arrays and the contours alone: the same bits give the same. The
+    // lent block's values are compared as they are overwritten (with the same
+    // bits where they are the same).
+    uint32_t differ = 0;
+    auto fill = [&](auto *out, int count, auto value) {
+        if (same) {
+            for (int p = 0; p < count; ++p) {
+                const auto v = value(p);
+                differ |= bitsOf(v) ^ bitsOf(out[p]);
+                out[p] = v;
+            }
+        } else {
+            for (int p = 0; p < count; ++p)
+                out[p] = value(p);
+        }
+    };
+    const int32_t *flags = t->points.flags;
+    const double *tx = t->points.x, *ty = t->points.y;
+    fill(copy->types, n, [flags](int p) { return typeOf(flags[p]); });
+    fill(copy->x, n, [tx](int p) { return float(tx[p]); });
+    fill(copy->y, n, [ty](int p) { return float(ty[p]); });
+    // The scratch arrays where they reach, 0 beyond.
+    for (int k = 0; k < 6; ++k) {
         const double *a = scratch ? scratch->a[k] : nullptr;
         const int reach = a ? std::min(n, std::max(scratch->size, 0)) : 0;
-        return p < reach ? float(a[p]) : 0.0f;
-    };
-    for (int k = 0; k < 3 && same; ++k)
-        for (int p = 0; same && p < n; ++p)
-            same = sameBits(copy->s[k][p], scratchAt(k, p));
+        fill(copy->s[k], reach, [a](int p) { return float(a[p]); });
+        fill(copy->s[k] + reach, n - reach, [](int) { return 0.0f; });
+        if (k == 2)
+            same = same && differ == 0;
+    }
     if (same) {
         int kept = 0;
         for (int c = 0; c < nc && same; ++c) {
@@ -364,10 +508,6 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         same = same && kept == lentContours;
     }
     if (same) {
-        // Only the scratch arrays the boxes do not follow from are taken anew.
-        for (int k = 3; k < 6; ++k)
-            for (int p = 0; p < n; ++p)
-                copy->s[k][p] = scratchAt(k, p);
         copy->n = n;
         copy->contours = lentContours;
         copy->boxesMade = lentBoxesMade;
@@ -375,33 +515,21 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         copy->chordArcs = runarcmemo_new(n);
         return 0;
     }
-    for (int p = 0; p < n; ++p) {
-        copy->types[p] = typeOf(t->points.flags[p]);
-        copy->x[p] = float(t->points.x[p]);
-        copy->y[p] = float(t->points.y[p]);
-    }
-    // The scratch arrays where they reach, 0 beyond.
-    for (int k = 0; k < 6; ++k) {
-        const double *a = scratch ? scratch->a[k] : nullptr;
-        const int reach = a ? std::min(n, std::max(scratch->size, 0)) : 0;
-        float *out = copy->s[k];
-        for (int p = 0; p < reach; ++p)
-            out[p] = float(a[p]);
-        for (int p = reach; p < n; ++p)
-            out[p] = 0.0f;
-    }
     // contourspan's scans for contour starts, done once for every point (its
-    // test, type % 100 == 12, is type == 12 for the copy's types 12 to 15).
-    auto isStart = [&](int p) { return copy->types[p] == 12; };
-    for (int p = 0, start = 0; p < n; ++p) {
-        if (isStart(p))
-            start = p + 1;
-        copy->spanFirst[p] = start;
-    }
-    for (int p = n - 1, next = n + 1; p >= 0; --p) {
-        copy->spanLast[p] = copy->spanFirst[p] > 0 ? next - 1 : 0;
-        if (isStart(p))
-            next = p + 1;
+    // test, type % 100 == 12, is type == 12 for the copy's types 12 to 15):
+    // each point's span runs from the last start up to it to the point before
+    // the next start.
+    {
+        int start = 0, from = 0;
+        for (int p = 0; p < n; ++p) {
+            if (copy->types[p] == 12) {
+                std::fill(copy->spanLast + from, copy->spanLast + p, start > 0 ? p : 0);
+                start = p + 1;
+                from = p;
+            }
+            copy->spanFirst[p] = start;
+        }
+        std::fill(copy->spanLast + from, copy->spanLast + n, start > 0 ? n : 0);
     }
     int kept = 0;
     for (int c = 0; c < nc; ++c) {
@@ -411,28 +539,68 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
             continue;
         copy->first[kept] = first + 1;
         copy->last[kept] = last + 1;
-        bool asMade = copy->types[first] == 12;
-        for (int p = first + 1; p <= last && asMade; ++p)
-            asMade = copy->types[p] != 12;
+        // Typed 12 there and nowhere after it up to its last point.
+        const bool asMade = copy->types[first] == 12 && copy->spanFirst[last] == first + 1;
         copy->typedAsMade[kept] = asMade ? 1 : 0;
-        float *b = copy->box + 4 * kept;
-        b[0] = b[2] = copy->x[first];
-        b[1] = b[3] = copy->y[first];
-        float chord = 0;
-        for (int p = first + 1; p <= last; ++p) {
-            const float px = copy->x[p], py = copy->y[p];
-            b[0] = minOf(b[0], px);
-            b[1] = minOf(b[1], py);
-            b[2] = maxOf(b[2], px);
-            b[3] = maxOf(b[3], py);
-            chord = maxOf(chord, std::fabs(px - copy->x[p - 1]) + std::fabs(py - copy->y[p - 1]));
+        const float *X = copy->x, *Y = copy->y;
+        float b0 = X[first], b1 = Y[first], b2 = b0, b3 = b1, chord = 0;
+        int p = first + 1;
+#if defined(__SSE2__)
+        // Four points at a time, minOf and maxOf lane by lane: the least and
+        // greatest of the numbers among them in any order (a zero's sign
+        // aside, which the margin below takes away).
+        if (p + 3 <= last) {
+            auto lowest = [](__m128 r, __m128 v) {
+                const __m128 keep = _mm_or_ps(_mm_cmplt_ps(r, v), _mm_cmpunord_ps(v, v));
+                return _mm_or_ps(_mm_and_ps(keep, r), _mm_andnot_ps(keep, v));
+            };
+            auto highest = [](__m128 r, __m128 v) {
+                const __m128 keep = _mm_or_ps(_mm_cmpgt_ps(r, v), _mm_cmpunord_ps(v, v));
+                return _mm_or_ps(_mm_and_ps(keep, r), _mm_andnot_ps(keep, v));
+            };
+            const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+            __m128 lx = _mm_set1_ps(b0), ly = _mm_set1_ps(b1), hx = lx, hy = ly, hc = _mm_setzero_ps();
+            for (; p + 3 <= last; p += 4) {
+                const __m128 vx = _mm_loadu_ps(X + p), vy = _mm_loadu_ps(Y + p);
+                const __m128 d = _mm_add_ps(_mm_and_ps(_mm_sub_ps(vx, _mm_loadu_ps(X + p - 1)), magnitude),
+                                            _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(Y + p - 1)), magnitude));
+                lx = lowest(lx, vx);
+                ly = lowest(ly, vy);
+                hx = highest(hx, vx);
+                hy = highest(hy, vy);
+                hc = highest(hc, d);
+            }
+            alignas(16) float l[4][4];
+            _mm_store_ps(l[0], lx);
+            _mm_store_ps(l[1], ly);
+            _mm_store_ps(l[2], hx);
+            _mm_store_ps(l[3], hy);
+            float c[4];
+            _mm_storeu_ps(c, hc);
+            for (int k = 0; k < 4; ++k) {
+                b0 = minOf(b0, l[0][k]);
+                b1 = minOf(b1, l[1][k]);
+                b2 = maxOf(b2, l[2][k]);
+                b3 = maxOf(b3, l[3][k]);
+                chord = maxOf(chord, c[k]);
+            }
+        }
+#endif
+        for (; p <= last; ++p) {
+            const float px = X[p], py = Y[p];
+            b0 = minOf(b0, px);
+            b1 = minOf(b1, py);
+            b2 = maxOf(b2, px);
+            b3 = maxOf(b3, py);
+            chord = maxOf(chord, std::fabs(px - X[p - 1]) + std::fabs(py - Y[p - 1]));
         }
         // Hits of neighbouring segments merge within 1 unit: a margin beyond it.
         const float margin = chord + 2;
-        b[0] -= margin;
-        b[1] -= margin;
-        b[2] += margin;
-        b[3] += margin;
+        float *b = copy->box + 4 * kept;
+        b[0] = b0 - margin;
+        b[1] = b1 - margin;
+        b[2] = b2 + margin;
+        b[3] = b3 + margin;
         ++kept;
     }
     copy->n = n;
