@@ -158,11 +158,11 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
 }
 
 #if defined(__SSE2__)
-// segmentBox for the segments p to p + 3, none of them a contour's first, in
+// segmentBox for the segments p to p + 3 of the contour first .. last in
 // vector registers: the same operations lane by lane (division and square
 // root are correctly rounded there too), a lane's biarc failing where any of
 // biarcOf's tests fails.
-void segmentBoxes4(StemOneBased *c, int p)
+void segmentBoxes4(StemOneBased *c, int first, int last, int p)
 {
     auto lowest = [](__m128 a, __m128 b) { // minOf
         const __m128 keep = _mm_or_ps(_mm_cmplt_ps(a, b), _mm_cmpunord_ps(b, b));
@@ -177,16 +177,25 @@ void segmentBoxes4(StemOneBased *c, int p)
     const __m128 y1 = _mm_loadu_ps(c->y + p), y2 = _mm_loadu_ps(c->y + p + 1);
     __m128 b0 = lowest(x1, x2), b1 = lowest(y1, y2), b2 = highest(x1, x2), b3 = highest(y1, y2);
     // The four points' types and their next points', widened to lanes.
-    const __m128i tp = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c->types + p));
+    __m128i tp = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c->types + p));
+    if (p == first) // the contour's first segment is typed by its last point
+        tp = _mm_insert_epi16(tp, c->types[last], 0);
     const __m128i tq = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c->types + p + 1));
     const __m128i curve16 = _mm_or_si128(_mm_cmpeq_epi16(tp, _mm_set1_epi16(14)), _mm_cmpeq_epi16(tq, _mm_set1_epi16(14)));
     const __m128 curve = _mm_castsi128_ps(_mm_unpacklo_epi16(curve16, curve16));
     const int curves = _mm_movemask_ps(curve);
     if (curves) {
-        const __m128i corner16 = _mm_cmpeq_epi16(tq, _mm_set1_epi16(13));
+        // contourlinecuts' 1-based i >= 2: the corner's arrival tangent, from
+        // the point before (none before the first point).
+        __m128i corner16 = _mm_cmpeq_epi16(tq, _mm_set1_epi16(13));
+        __m128 before = p > 0 ? _mm_loadu_ps(c->s[2] + p - 1) : _mm_setzero_ps();
+        if (p == 0) {
+            corner16 = _mm_insert_epi16(corner16, 0, 0);
+            before = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(_mm_loadu_ps(c->s[2])), 4));
+        }
         const __m128 corner = _mm_castsi128_ps(_mm_unpacklo_epi16(corner16, corner16));
         const __m128 t1x = _mm_loadu_ps(c->s[0] + p), t1y = _mm_loadu_ps(c->s[1] + p);
-        const __m128 t2x = pick(corner, _mm_loadu_ps(c->s[2] + p - 1), _mm_loadu_ps(c->s[0] + p + 1));
+        const __m128 t2x = pick(corner, before, _mm_loadu_ps(c->s[0] + p + 1));
         const __m128 t2y = pick(corner, _mm_loadu_ps(c->s[2] + p), _mm_loadu_ps(c->s[1] + p + 1));
         const __m128 one = _mm_set1_ps(1), zero = _mm_setzero_ps();
         const __m128 dx = _mm_sub_ps(x2, x1), dy = _mm_sub_ps(y2, y1);
@@ -220,27 +229,57 @@ void segmentBoxes4(StemOneBased *c, int p)
         const __m128 m2y = _mm_andnot_ps(fail, _mm_add_ps(y2, _mm_mul_ps(r2, t2x)));
         const __m128 cx = _mm_andnot_ps(fail, _mm_add_ps(m1x, _mm_mul_ps(r1, uy)));
         const __m128 cy = _mm_andnot_ps(fail, _mm_sub_ps(m1y, _mm_mul_ps(r1, ux)));
-        alignas(16) float v[10][4];
-        _mm_store_ps(v[1], _mm_and_ps(fail, one));
-        _mm_store_ps(v[2], cx);
-        _mm_store_ps(v[3], cy);
-        _mm_store_ps(v[4], r1);
-        _mm_store_ps(v[5], m1x);
-        _mm_store_ps(v[6], m1y);
-        _mm_store_ps(v[7], r2);
-        _mm_store_ps(v[8], m2x);
-        _mm_store_ps(v[9], m2y);
+        // Each lane's ten entries from three transposes, written for the
+        // curve lanes alone; the arc boxes of the biarcs made as arcboxfill's
+        // (the same operations in double, two lanes at a time).
+        __m128 a0 = one, a1 = _mm_and_ps(fail, one), a2 = cx, a3 = cy;
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        __m128 e0 = r1, e1 = m1x, e2 = m1y, e3 = r2;
+        _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+        const __m128 tail01 = _mm_unpacklo_ps(m2x, m2y), tail23 = _mm_unpackhi_ps(m2x, m2y);
+        const __m128 head[4] = {a0, a1, a2, a3}, middle[4] = {e0, e1, e2, e3};
         const int made = curves & ~_mm_movemask_ps(fail);
+        __m128d box[2][10];
+        if (made) {
+            const __m128d half = _mm_set1_pd(0.5), magnitude2 = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            const __m128 px[2] = {x1, cx}, py[2] = {y1, cy}, qx[2] = {cx, x2}, qy[2] = {cy, y2};
+            for (int h = 0; h < 2; ++h) {
+                // The largest magnitude of the arc's ends, in single precision.
+                const __m128 size = highest(highest(_mm_and_ps(px[h], magnitude), _mm_and_ps(py[h], magnitude)),
+                                            highest(_mm_and_ps(qx[h], magnitude), _mm_and_ps(qy[h], magnitude)));
+                for (int half2 = 0; half2 < 2; ++half2) {
+                    auto widen = [half2](__m128 v) { return _mm_cvtps_pd(half2 ? _mm_movehl_ps(v, v) : v); };
+                    const __m128d ax = widen(px[h]), ay = widen(py[h]), bx = widen(qx[h]), by = widen(qy[h]);
+                    __m128d *out = box[half2] + 5 * h;
+                    // (a + b) / 2 and |b - a| / 2: a division by two is a product by a half.
+                    out[0] = _mm_mul_pd(_mm_add_pd(ax, bx), half);
+                    out[1] = _mm_mul_pd(_mm_add_pd(ay, by), half);
+                    out[2] = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(bx, ax), magnitude2), half);
+                    out[3] = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(by, ay), magnitude2), half);
+                    out[4] = widen(size);
+                }
+            }
+        }
         for (int k = 0; k < 4; ++k) {
             if (!(curves >> k & 1))
                 continue;
             float *arc = c->arcs + 10 * (p + k);
-            arc[0] = 1;
-            for (int f = 1; f < 10; ++f)
-                arc[f] = v[f][k];
+            _mm_storeu_ps(arc, head[k]);
+            _mm_storeu_ps(arc + 4, middle[k]);
+            __m64 *tail = reinterpret_cast<__m64 *>(arc + 8);
+            if (k & 1)
+                _mm_storeh_pi(tail, k < 2 ? tail01 : tail23);
+            else
+                _mm_storel_pi(tail, k < 2 ? tail01 : tail23);
             if (made >> k & 1) {
-                arcboxfill(c->x[p + k], c->y[p + k], v[2][k], v[3][k], c->arcBoxes + 10 * (p + k));
-                arcboxfill(v[2][k], v[3][k], c->x[p + k + 1], c->y[p + k + 1], c->arcBoxes + 10 * (p + k) + 5);
+                double *ab = c->arcBoxes + 10 * (p + k);
+                const __m128d *from = box[k >> 1];
+                for (int f = 0; f < 10; ++f) {
+                    if (k & 1)
+                        _mm_storeh_pd(ab + f, from[f]);
+                    else
+                        _mm_storel_pd(ab + f, from[f]);
+                }
             }
         }
         if (made) {
@@ -352,13 +391,10 @@ void makeBoxes(StemOneBased *copy)
     for (int c = 0; c < copy->contours; ++c) {
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
         int p = first;
-        if (p < last)
-            segmentBox(copy, first, last, p++);
 #if defined(__SSE2__)
-        // Past the contour's first segment (typed by its last point), four
-        // at a time while their next points lie in the contour.
+        // Four at a time while their next points lie in the contour.
         for (; p + 4 <= last; p += 4)
-            segmentBoxes4(copy, p);
+            segmentBoxes4(copy, first, last, p);
 #endif
         for (; p < last; ++p)
             segmentBox(copy, first, last, p);
@@ -483,7 +519,34 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     };
     const int32_t *flags = t->points.flags;
     const double *tx = t->points.x, *ty = t->points.y;
-    fill(copy->types, n, [flags](int p) { return typeOf(flags[p]); });
+    int typed = 0;
+#if defined(__SSE2__)
+    // typeOf eight points at a time: 13, one more for a curve point and two
+    // for a tangent point that is none, unless a corner; 12 at a start.
+    {
+        const __m128i bit = _mm_set1_epi32(1), thirteen = _mm_set1_epi32(13), twelve = _mm_set1_epi32(12);
+        auto typesOf = [&](const int32_t *f) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f));
+            const __m128i start = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(_mm_srli_epi32(v, 7), bit));
+            const __m128i corner = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(_mm_srli_epi32(v, 8), bit));
+            const __m128i curve = _mm_and_si128(_mm_srli_epi32(v, 9), bit);
+            const __m128i tangent = _mm_and_si128(_mm_srli_epi32(v, 10), bit);
+            const __m128i more = _mm_or_si128(curve, _mm_slli_epi32(_mm_andnot_si128(curve, tangent), 1));
+            const __m128i t = _mm_add_epi32(thirteen, _mm_andnot_si128(corner, more));
+            return _mm_or_si128(_mm_and_si128(start, twelve), _mm_andnot_si128(start, t));
+        };
+        __m128i changed = _mm_setzero_si128();
+        for (; typed + 8 <= n; typed += 8) {
+            const __m128i t = _mm_packs_epi32(typesOf(flags + typed), typesOf(flags + typed + 4));
+            __m128i *out = reinterpret_cast<__m128i *>(copy->types + typed);
+            if (same)
+                changed = _mm_or_si128(changed, _mm_xor_si128(t, _mm_loadu_si128(out)));
+            _mm_storeu_si128(out, t);
+        }
+        differ |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) ^ 0xffff);
+    }
+#endif
+    fill(copy->types + typed, n - typed, [flags, typed](int p) { return typeOf(flags[typed + p]); });
     fill(copy->x, n, [tx](int p) { return float(tx[p]); });
     fill(copy->y, n, [ty](int p) { return float(ty[p]); });
     // The scratch arrays where they reach, 0 beyond.
@@ -520,16 +583,27 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     // each point's span runs from the last start up to it to the point before
     // the next start.
     {
-        int start = 0, from = 0;
-        for (int p = 0; p < n; ++p) {
-            if (copy->types[p] == 12) {
-                std::fill(copy->spanLast + from, copy->spanLast + p, start > 0 ? p : 0);
-                start = p + 1;
-                from = p;
+        int start = 0, from = 0, p = 0;
+        auto startAt = [&](int at) {
+            std::fill(copy->spanFirst + from, copy->spanFirst + at, start);
+            std::fill(copy->spanLast + from, copy->spanLast + at, start > 0 ? at : 0);
+            start = at + 1;
+            from = at;
+        };
+#if defined(__SSE2__)
+        // The starts found eight types at a time (two mask bits a type).
+        for (; p + 8 <= n; p += 8) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(copy->types + p));
+            for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(t, _mm_set1_epi16(12)))); m; m &= m - 1) {
+                startAt(p + std::countr_zero(m) / 2);
+                m &= m - 1;
             }
-            copy->spanFirst[p] = start;
         }
-        std::fill(copy->spanLast + from, copy->spanLast + n, start > 0 ? n : 0);
+#endif
+        for (; p < n; ++p)
+            if (copy->types[p] == 12)
+                startAt(p);
+        startAt(n);
     }
     int kept = 0;
     for (int c = 0; c < nc; ++c) {
@@ -570,20 +644,17 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
                 hy = highest(hy, vy);
                 hc = highest(hc, d);
             }
-            alignas(16) float l[4][4];
-            _mm_store_ps(l[0], lx);
-            _mm_store_ps(l[1], ly);
-            _mm_store_ps(l[2], hx);
-            _mm_store_ps(l[3], hy);
-            float c[4];
-            _mm_storeu_ps(c, hc);
-            for (int k = 0; k < 4; ++k) {
-                b0 = minOf(b0, l[0][k]);
-                b1 = minOf(b1, l[1][k]);
-                b2 = maxOf(b2, l[2][k]);
-                b3 = maxOf(b3, l[3][k]);
-                chord = maxOf(chord, c[k]);
-            }
+            // The lanes folded two by two (they began at the first point and
+            // at 0).
+            auto fold = [](__m128 v, auto f) {
+                v = f(v, _mm_movehl_ps(v, v));
+                return _mm_cvtss_f32(f(v, _mm_shuffle_ps(v, v, 1)));
+            };
+            b0 = fold(lx, lowest);
+            b1 = fold(ly, lowest);
+            b2 = fold(hx, highest);
+            b3 = fold(hy, highest);
+            chord = fold(hc, highest);
         }
 #endif
         for (; p <= last; ++p) {

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -1432,68 +1433,96 @@ TEST(StemCurves, CopiesInALentBlockAreThoseOfAFreshBlock)
 // The biarcs the line cuts take from a copy are tangentcross's bit for bit,
 // the failing ones too: tangents that are no number, zero, along the chord,
 // on one side of it, turned back or too long to square, and a chord too
-// short to give a direction.
+// short to give a direction. Each is put at a contour's first segments and at
+// its last, in rings of 15 and 16 segments a contour (the copy makes them
+// four at a time, the rest one by one); the arc boxes are arcboxfill's, and a
+// segment's box holds its two points and its biarc's joint.
 TEST(StemCurves, CopyBiarcsAreTangentcrossBitForBit)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char *what;
-        int point;
-        double tx, ty; // the tangent put at point (nan: the solved one)
+        double tx, ty; // the tangent put at the point (nan: the solved one)
         double moveTo; // the point moved this far past its predecessor (0: not; -1: its
                        // tangent taken along the chord from there)
         bool fails;    // some biarc fails (one that is no number passes every test)
+        bool back = false; // the solved tangent turned back
     } cases[] = {
-        {"solved", 3, nan, nan, 0, false},       {"no number", 3, nan, 0, 0, false},
-        {"zero", 3, 0, 0, 0, true},              {"along the chord", 3, 0, 0, -1, true},
-        {"one side", 3, 0, -1, 0, true},         {"turned back", 3, -1, 0.01, 0, true},
-        {"too long", 3, 3e38, 3e38, 0, true},    {"short chord", 3, nan, nan, 0.05, true},
-        {"a unit chord", 3, nan, nan, 1, true},
+        {"solved", nan, nan, 0, false},       {"no number", nan, 0, 0, false},
+        {"zero", 0, 0, 0, true},              {"along the chord", 0, 0, -1, true},
+        {"one side", 0, -1, 0, true},         {"turned back", nan, nan, 0, true, true},
+        {"too long", 3e38, 3e38, 0, true},    {"short chord", nan, nan, 0.05, true},
+        {"a unit chord", nan, nan, 1, true},
     };
-    for (const Case &k : cases) {
-        StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
-        StemRecords r(ring.n());
-        setUp(r, ring);
-        stemruntangents(&r.points, &r.scratch);
-        const int p = k.point;
-        if (!std::isnan(k.tx) || !std::isnan(k.ty)) {
-            r.scratch.a[0][p] = k.tx;
-            r.scratch.a[1][p] = k.ty;
-        }
-        if (k.moveTo < 0) {
-            const double dx = r.points.points.x[p] - r.points.points.x[p - 1];
-            const double dy = r.points.points.y[p] - r.points.points.y[p - 1];
-            r.scratch.a[0][p] = dx / std::hypot(dx, dy);
-            r.scratch.a[1][p] = dy / std::hypot(dx, dy);
-        } else if (k.moveTo != 0) {
-            r.points.points.x[p] = r.points.points.x[p - 1] + k.moveTo;
-            r.points.points.y[p] = r.points.points.y[p - 1];
-        }
-        StemOneBased c;
-        ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &c), 0);
-        stemonebased_crossings(&c, 0, 0, 0, 0);
-        int failed = 0;
-        for (int m = 0; m < c.contours; ++m)
-            for (int q = c.first[m] - 1; q < c.last[m] - 1; ++q) {
-                const int e = q + 1;
-                float out[8] = {};
-                int fail = 1;
-                tangentcross(&c.x[q], &c.y[q], &c.s[0][q], &c.s[1][q], &c.x[e], &c.y[e], &c.s[0][e], &c.s[1][e],
-                             &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], &fail);
-                const float *arc = c.arcs + 10 * q;
-                EXPECT_EQ(arc[0], 1) << k.what << " " << q;
-                EXPECT_EQ(arc[1], float(fail)) << k.what << " " << q;
-                // The sign of a value that is no number is the compiler's: no
-                // test that reads it tells one from another.
-                for (int i = 0; i < 8; ++i)
-                    EXPECT_TRUE(std::memcmp(&arc[2 + i], &out[i], sizeof out[i]) == 0
-                                || (std::isnan(arc[2 + i]) && std::isnan(out[i])))
-                        << k.what << " " << q << " " << i;
-                failed += fail;
+    // The sign of a value that is no number is the compiler's: no test that
+    // reads it tells one from another.
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); };
+    for (const Case &k : cases)
+        for (const int count : {15, 16})
+            for (const int p : {1, 2, 3, 4, count - 1}) {
+                const std::string at = std::string(k.what) + " " + std::to_string(count) + " " + std::to_string(p);
+                StemOutline ring = ringOutline(1000, 1000, 700, 550, count);
+                StemRecords r(ring.n());
+                setUp(r, ring);
+                stemruntangents(&r.points, &r.scratch);
+                if (!std::isnan(k.tx) || !std::isnan(k.ty)) {
+                    r.scratch.a[0][p] = k.tx;
+                    r.scratch.a[1][p] = k.ty;
+                }
+                if (k.back) {
+                    r.scratch.a[0][p] = -r.scratch.a[0][p];
+                    r.scratch.a[1][p] = -r.scratch.a[1][p];
+                }
+                if (k.moveTo < 0) {
+                    const double dx = r.points.points.x[p] - r.points.points.x[p - 1];
+                    const double dy = r.points.points.y[p] - r.points.points.y[p - 1];
+                    r.scratch.a[0][p] = dx / std::hypot(dx, dy);
+                    r.scratch.a[1][p] = dy / std::hypot(dx, dy);
+                } else if (k.moveTo != 0) {
+                    r.points.points.x[p] = r.points.points.x[p - 1] + k.moveTo;
+                    r.points.points.y[p] = r.points.points.y[p - 1];
+                }
+                StemOneBased c;
+                ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &c), 0);
+                stemonebased_crossings(&c, 0, 0, 0, 0);
+                int failed = 0;
+                for (int m = 0; m < c.contours; ++m)
+                    for (int q = c.first[m] - 1; q < c.last[m] - 1; ++q) {
+                        const int e = q + 1;
+                        float out[8] = {};
+                        int fail = 1;
+                        tangentcross(&c.x[q], &c.y[q], &c.s[0][q], &c.s[1][q], &c.x[e], &c.y[e], &c.s[0][e],
+                                     &c.s[1][e], &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6],
+                                     &out[7], &fail);
+                        const float *arc = c.arcs + 10 * q;
+                        EXPECT_EQ(arc[0], 1) << at << " " << q;
+                        EXPECT_EQ(arc[1], float(fail)) << at << " " << q;
+                        for (int i = 0; i < 8; ++i)
+                            EXPECT_TRUE(same(arc[2 + i], out[i])) << at << " " << q << " " << i;
+                        failed += fail;
+                        float lo[2] = {std::fmin(c.x[q], c.x[e]), std::fmin(c.y[q], c.y[e])};
+                        float hi[2] = {std::fmax(c.x[q], c.x[e]), std::fmax(c.y[q], c.y[e])};
+                        if (fail == 0) {
+                            double boxes[2][5];
+                            arcboxfill(c.x[q], c.y[q], out[0], out[1], boxes[0]);
+                            arcboxfill(out[0], out[1], c.x[e], c.y[e], boxes[1]);
+                            for (int i = 0; i < 10; ++i)
+                                EXPECT_TRUE(same(c.arcBoxes[10 * q + i], boxes[i / 5][i % 5]))
+                                    << at << " " << q << " " << i;
+                            // A joint that is not finite leaves a box that every line meets.
+                            const bool finite = std::isfinite(out[0]) && std::isfinite(out[1]);
+                            for (int i = 0; i < 2; ++i) {
+                                lo[i] = finite ? std::fmin(lo[i], out[i]) : -HUGE_VALF;
+                                hi[i] = finite ? std::fmax(hi[i], out[i]) : HUGE_VALF;
+                            }
+                        }
+                        const float *box = c.segBox + 4 * q;
+                        EXPECT_TRUE(box[0] == lo[0] && box[1] == lo[1] && box[2] == hi[0] && box[3] == hi[1])
+                            << at << " " << q << ": " << box[0] << " " << box[1] << " " << box[2] << " " << box[3];
+                    }
+                EXPECT_EQ(failed > 0, k.fails) << at;
+                stemonebased_free(&c);
             }
-        EXPECT_EQ(failed > 0, k.fails) << k.what;
-        stemonebased_free(&c);
-    }
 }
 
 // The copy's contour of every point is the one contourspan finds from the
