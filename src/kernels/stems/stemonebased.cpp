@@ -239,27 +239,6 @@ void segmentBoxes4(StemOneBased *c, int first, int last, int p)
         const __m128 tail01 = _mm_unpacklo_ps(m2x, m2y), tail23 = _mm_unpackhi_ps(m2x, m2y);
         const __m128 head[4] = {a0, a1, a2, a3}, middle[4] = {e0, e1, e2, e3};
         const int made = curves & ~_mm_movemask_ps(fail);
-        __m128d box[2][10];
-        if (made) {
-            const __m128d half = _mm_set1_pd(0.5), magnitude2 = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-            const __m128 px[2] = {x1, cx}, py[2] = {y1, cy}, qx[2] = {cx, x2}, qy[2] = {cy, y2};
-            for (int h = 0; h < 2; ++h) {
-                // The largest magnitude of the arc's ends, in single precision.
-                const __m128 size = highest(highest(_mm_and_ps(px[h], magnitude), _mm_and_ps(py[h], magnitude)),
-                                            highest(_mm_and_ps(qx[h], magnitude), _mm_and_ps(qy[h], magnitude)));
-                for (int half2 = 0; half2 < 2; ++half2) {
-                    auto widen = [half2](__m128 v) { return _mm_cvtps_pd(half2 ? _mm_movehl_ps(v, v) : v); };
-                    const __m128d ax = widen(px[h]), ay = widen(py[h]), bx = widen(qx[h]), by = widen(qy[h]);
-                    __m128d *out = box[half2] + 5 * h;
-                    // (a + b) / 2 and |b - a| / 2: a division by two is a product by a half.
-                    out[0] = _mm_mul_pd(_mm_add_pd(ax, bx), half);
-                    out[1] = _mm_mul_pd(_mm_add_pd(ay, by), half);
-                    out[2] = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(bx, ax), magnitude2), half);
-                    out[3] = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(by, ay), magnitude2), half);
-                    out[4] = widen(size);
-                }
-            }
-        }
         for (int k = 0; k < 4; ++k) {
             if (!(curves >> k & 1))
                 continue;
@@ -271,14 +250,36 @@ void segmentBoxes4(StemOneBased *c, int first, int last, int p)
                 _mm_storeh_pi(tail, k < 2 ? tail01 : tail23);
             else
                 _mm_storel_pi(tail, k < 2 ? tail01 : tail23);
-            if (made >> k & 1) {
-                double *ab = c->arcBoxes + 10 * (p + k);
-                const __m128d *from = box[k >> 1];
-                for (int f = 0; f < 10; ++f) {
-                    if (k & 1)
-                        _mm_storeh_pd(ab + f, from[f]);
-                    else
-                        _mm_storel_pd(ab + f, from[f]);
+        }
+        if (made) {
+            const __m128d half = _mm_set1_pd(0.5), magnitude2 = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+            // The largest magnitude of each arc's ends, in single precision.
+            const __m128 ends = highest(_mm_and_ps(cx, magnitude), _mm_and_ps(cy, magnitude));
+            const __m128 size[2] = {highest(highest(_mm_and_ps(x1, magnitude), _mm_and_ps(y1, magnitude)), ends),
+                                    highest(ends, highest(_mm_and_ps(x2, magnitude), _mm_and_ps(y2, magnitude)))};
+            const __m128 px[2] = {x1, cx}, py[2] = {y1, cy}, qx[2] = {cx, x2}, qy[2] = {cy, y2};
+            for (int pair = 0; pair < 2; ++pair) {
+                const int lanes = made >> (2 * pair) & 3;
+                if (!lanes)
+                    continue;
+                auto widen = [pair](__m128 v) { return _mm_cvtps_pd(pair ? _mm_movehl_ps(v, v) : v); };
+                __m128d out[10];
+                for (int h = 0; h < 2; ++h) {
+                    const __m128d ax = widen(px[h]), ay = widen(py[h]), bx = widen(qx[h]), by = widen(qy[h]);
+                    // (a + b) / 2 and |b - a| / 2: a division by two is a product by a half.
+                    out[5 * h] = _mm_mul_pd(_mm_add_pd(ax, bx), half);
+                    out[5 * h + 1] = _mm_mul_pd(_mm_add_pd(ay, by), half);
+                    out[5 * h + 2] = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(bx, ax), magnitude2), half);
+                    out[5 * h + 3] = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(by, ay), magnitude2), half);
+                    out[5 * h + 4] = widen(size[h]);
+                }
+                // Each lane's ten entries two at a time.
+                for (int j = 0; j < 2; ++j) {
+                    if (!(lanes >> j & 1))
+                        continue;
+                    double *ab = c->arcBoxes + 10 * (p + 2 * pair + j);
+                    for (int f = 0; f < 10; f += 2)
+                        _mm_storeu_pd(ab + f, j ? _mm_unpackhi_pd(out[f], out[f + 1]) : _mm_unpacklo_pd(out[f], out[f + 1]));
                 }
             }
         }
