@@ -271,3 +271,74 @@ int contourlinecuts_inbox(int16_t *types, const float *x, const float *y, const 
     T[first] = kept;
     return inside ? 1 : 0;
 }
+
+int contourlinecuts_keeps(int16_t *types, const float *x, const float *y, const float *f1,
+                          const float *f2, const float *f3, int first, int last, const float *x1,
+                          const float *y1, const float *x2, const float *y2, const float *arcs,
+                          const double *arcBoxes, const LineCutFrame *frame, const float box[4], int room)
+{
+    if (last - first <= 0)
+        return 0;
+    int16_t *T = types - 1;
+    const int16_t kept = T[first];
+    if (kept == 12)
+        T[first] = T[last];
+    const float bx0 = box[0], bx1 = box[1], by0 = box[2], by1 = box[3];
+    auto inside = [&](float hx, float hy) { return bx0 <= hx && hx <= bx1 && by0 <= hy && hy <= by1; }; // clipbox's
+    // The merging as the cuts do it, hit by hit: the merged hit being built
+    // keeps its first hit's position and takes the segment of each hit it
+    // takes in. One that is followed by a hit it does not take in is final
+    // and not the last (the only one the closing test may drop), and it is
+    // one of the first room hits, which alone are clipped when there are more.
+    int found = 0, merged = 0, id = 0, firstId = 0;
+    float hx0 = 0, hy0 = 0, firstX = 0, firstY = 0;
+    bool rawInside = false;
+    int verdict = -1;
+    walkHits(T, x - 1, y - 1, f1 - 1, f2 - 1, f3 - 1, first, last, x1, y1, x2, y2, arcs, arcBoxes, frame,
+             [](float, float, float, float) { return true; },
+             [&](int i, float hx, float hy) {
+                 if (found >= room) {
+                     // The cuts stop here and clip the hits found, unmerged.
+                     verdict = rawInside ? 1 : 0;
+                     return false;
+                 }
+                 rawInside = rawInside || inside(hx, hy);
+                 ++found;
+                 if (merged > 0) {
+                     float d;
+                     pointdist(&hx0, &hy0, &hx, &hy, &d);
+                     if (i - id == 1 && d < 1.0f) {
+                         id = i;
+                         if (merged == 1)
+                             firstId = i;
+                         return true;
+                     }
+                     if (inside(hx0, hy0)) {
+                         verdict = 1;
+                         return false;
+                     }
+                 }
+                 hx0 = hx;
+                 hy0 = hy;
+                 id = i;
+                 if (++merged == 1) {
+                     firstX = hx;
+                     firstY = hy;
+                     firstId = i;
+                 }
+                 return true;
+             });
+    T[first] = kept;
+    if (verdict >= 0)
+        return verdict;
+    if (merged == 0)
+        return 0;
+    if (found > 1 && merged > 1) {
+        // The last merged hit goes when it closes the contour on the first.
+        float d;
+        pointdist(&firstX, &firstY, &hx0, &hy0, &d);
+        if (firstId == first && id == last - 1 && d < 1.0f)
+            return 0;
+    }
+    return inside(hx0, hy0) ? 1 : 0;
+}

@@ -70,3 +70,12 @@ int contourlinecuts_inbox(int16_t *types, const float *x, const float *y, const 
                           const float *f2, const float *f3, int first, int last, const float *x1,
                           const float *y1, const float *x2, const float *y2, const float *arcs,
                           const double *arcBoxes, const LineCutFrame *frame, const float box[4]);
+
+// Whether clipbox with the box xmin, xmax, ymin, ymax keeps any of the hits
+// contourlinecuts_framed finds for first..last with room (its merging
+// included): the hits are merged as they are found, and the walk stops once
+// a merged hit in the box is followed by one it does not take in.
+int contourlinecuts_keeps(int16_t *types, const float *x, const float *y, const float *f1,
+                          const float *f2, const float *f3, int first, int last, const float *x1,
+                          const float *y1, const float *x2, const float *y2, const float *arcs,
+                          const double *arcBoxes, const LineCutFrame *frame, const float box[4], int room);

@@ -760,6 +760,26 @@ struct KeptTest {
     }
 };
 
+// The cuts of a run, or with atMostOne only whether clipbox would keep any
+// of them in the kept box (found 1 or 0, that walk stopping as soon as it
+// knows). Out of line: inlined, it leaves the query's lambdas built on the
+// stack for every query (10 million instructions more on DejaVuSans).
+[[gnu::noinline]] void runCuts(int16_t *types, const float *x, const float *y, const float *f1, const float *f2,
+                               const float *f3, const int *first, const int *last, const float *x1, const float *y1,
+                               const float *x2, const float *y2, int *ids, float *xs, float *ys, const int *room,
+                               int *found, int *status, const float *arcs, const double *arcBoxes,
+                               const LineCutFrame *frame, const float keptBox[4], bool atMostOne)
+{
+    if (atMostOne) {
+        *status = 0;
+        *found = contourlinecuts_keeps(types, x, y, f1, f2, f3, *first, *last, x1, y1, x2, y2, arcs, arcBoxes, frame,
+                                       keptBox, *room);
+        return;
+    }
+    contourlinecuts_framed(types, x, y, f1, f2, f3, first, last, x1, y1, x2, y2, ids, xs, ys, room, found, status, arcs,
+                           arcBoxes, frame);
+}
+
 } // namespace
 
 int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne)
@@ -821,6 +841,9 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     int keptAt = -1;
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
+        // One hit kept answers the query: the contour's later runs add nothing.
+        if (atMostOne && total > 0)
+            return;
         // Nine in ten runs cut hold only the line's own ends, which the kept
         // box drops: their hits are looked at before any is stored or merged.
         // Every hit lies in its segment's box (for a biarc, in the box of the
@@ -845,11 +868,12 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         int ids[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
-        contourlinecuts_framed(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px,
-                               &py, &qx, &qy, ids, xs, ys, &room, &found, &status, copy->arcs, copy->arcBoxes, &frame);
+        runCuts(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px, &py, &qx, &qy, ids,
+                xs, ys, &room, &found, &status, copy->arcs, copy->arcBoxes, &frame, keptBox, atMostOne);
         if (found <= 0)
             return;
-        clipbox(&bx1, &by1, &bx2, &by2, ids, xs, ys, &found);
+        if (!atMostOne)
+            clipbox(&bx1, &by1, &bx2, &by2, ids, xs, ys, &found);
         total += found;
     };
     // The candidates of contour c whose boxes meet the kept box, from bit 0.

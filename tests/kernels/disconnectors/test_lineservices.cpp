@@ -285,3 +285,92 @@ TEST(LineServices, HitsInABoxAgreeWithTheClippedCuts)
                                     &px, &py, &qx, &qy, arcs.data(), boxes.data(), &frame, across),
               1);
 }
+
+// Whether any merged hit survives clipbox, decided while the hits are found,
+// is what the full cuts and clipbox give: with merges across a corner and
+// across the contour's start (a hit inside the box taken into one outside),
+// with more hits than room (the first room hits clipped unmerged), with the
+// biarcs kept or worked out.
+TEST(LineServices, KeptHitsDecidedOnTheWayAgreeWithTheClippedCuts)
+{
+    ZrOutline corner, square, comb;
+    corner.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    square.polygon({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}});
+    comb.polygon({{0, 0}, {10, 100}, {20, 0}, {30, 100}, {40, 0}, {50, 100}, {60, 0}, {60, -50}, {0, -50}});
+    TangentCircle t;
+    std::vector<float> arcs(size_t(10 * t.n), 0.0f);
+    std::vector<double> boxes(size_t(10 * t.n), 0.0);
+    for (int p = 0; p + 1 < t.n; ++p) {
+        float e[10] = {1, 0};
+        int fail = 1;
+        tangentcross(&t.c.x[size_t(p)], &t.c.y[size_t(p)], &t.tx[size_t(p)], &t.ty[size_t(p)], &t.c.x[size_t(p + 1)],
+                     &t.c.y[size_t(p + 1)], &t.tx[size_t(p + 1)], &t.ty[size_t(p + 1)], &e[2], &e[3], &e[4], &e[5],
+                     &e[6], &e[7], &e[8], &e[9], &fail);
+        ASSERT_EQ(fail, 0);
+        std::copy(e, e + 10, arcs.begin() + 10 * p);
+        arcboxfill(t.c.x[size_t(p)], t.c.y[size_t(p)], e[2], e[3], &boxes[size_t(10 * p)]);
+        arcboxfill(e[2], e[3], t.c.x[size_t(p + 1)], t.c.y[size_t(p + 1)], &boxes[size_t(10 * p + 5)]);
+    }
+    std::vector<float> zero(64, 0.0f);
+    struct Case {
+        const char *what;
+        ZrOutline *o;
+        bool curved;
+        float line[4], box[4]; // box: xmin, xmax, ymin, ymax
+        int room;
+        int expected; // -1: only as the full cuts say
+    } cases[] = {
+        // y = x - 9.8 meets the first side at (9.8, 0) and the second at (10, 0.2): one hit at the first.
+        {"merged into a hit outside", &corner, false, {9, -0.8f, 11, 1.2f}, {9.9f, 11, 0.1f, 1}, 20, 0},
+        {"merged, the first kept", &corner, false, {9, -0.8f, 11, 1.2f}, {9.7f, 9.9f, -0.1f, 0.1f}, 20, 1},
+        {"merged, room for one", &corner, false, {9, -0.8f, 11, 1.2f}, {9.9f, 11, 0.1f, 1}, 1, 0},
+        // x + y = 0.3 by the start corner: hits at (0, 0.3) on the first side and (0.3, 0) on the last,
+        // which goes.
+        {"closing hit dropped", &square, false, {-1, 1.3f, 1.3f, -1}, {0.2f, 0.4f, -0.1f, 0.1f}, 20, 0},
+        {"closing hit, first kept", &square, false, {-1, 1.3f, 1.3f, -1}, {-0.1f, 0.1f, 0.2f, 0.4f}, 20, 1},
+        {"two sides", &square, false, {-500, 400, 1500, 400}, {999, 1001, 399, 401}, 20, 1},
+        {"no hits", &square, false, {-500, 2000, 1500, 2000}, {-1e4f, 1e4f, -1e4f, 1e4f}, 20, 0},
+        // Six teeth crossed at x = 5, 15, ... 55.
+        {"third of six, room for two", &comb, false, {-10, 50, 70, 50}, {24, 26, 49, 51}, 2, 0},
+        {"third of six, room for three", &comb, false, {-10, 50, 70, 50}, {24, 26, 49, 51}, 3, 1},
+        {"last of six", &comb, false, {-10, 50, 70, 50}, {54, 56, 49, 51}, 20, 1},
+        {"last of six, room for six", &comb, false, {-10, 50, 70, 50}, {54, 56, 49, 51}, 6, 1},
+        {"last of six, room for five", &comb, false, {-10, 50, 70, 50}, {54, 56, 49, 51}, 5, 0},
+        {"circle, both hits", &t.c, true, {-2000, 300, 2000, 300}, {-1e4f, 1e4f, 299, 301}, 20, 1},
+        {"circle, box off the hits", &t.c, true, {-2000, 300, 2000, 300}, {-500, 500, 299, 301}, 20, 0},
+        {"circle, one hit", &t.c, true, {0, 0, 0, 2000}, {-1, 1, 990, 1010}, 20, 1},
+        {"circle, room for one", &t.c, true, {-2000, 300, 2000, 300}, {0, 1e4f, 299, 301}, 1, -1},
+    };
+    for (const Case &k : cases) {
+        ZrOutline &o = *k.o;
+        const int first = 1, last = o.count();
+        const float *tx = k.curved ? t.tx.data() : zero.data(), *ty = k.curved ? t.ty.data() : zero.data();
+        const float *tw = k.curved ? t.tw.data() : zero.data();
+        LineCutFrame frame;
+        linecutframe(&k.line[0], &k.line[1], &k.line[2], &k.line[3], &frame);
+        for (int kept = 0; kept < 2; ++kept) {
+            const float *ka = kept && k.curved ? arcs.data() : nullptr;
+            const double *kb = kept && k.curved ? boxes.data() : nullptr;
+            int ids[20], found = 0, st = 9;
+            float xs[20], ys[20];
+            contourlinecuts_framed(o.types.data(), o.x.data(), o.y.data(), tx, ty, tw, &first, &last, &k.line[0],
+                                   &k.line[1], &k.line[2], &k.line[3], ids, xs, ys, &k.room, &found, &st, ka, kb,
+                                   &frame);
+            clipbox(&k.box[0], &k.box[2], &k.box[1], &k.box[3], ids, xs, ys, &found);
+            const int keeps = contourlinecuts_keeps(o.types.data(), o.x.data(), o.y.data(), tx, ty, tw, first, last,
+                                                    &k.line[0], &k.line[1], &k.line[2], &k.line[3], ka, kb, &frame,
+                                                    k.box, k.room);
+            EXPECT_EQ(keeps, found > 0 ? 1 : 0) << k.what << " " << kept;
+            if (k.expected >= 0) {
+                EXPECT_EQ(keeps, k.expected) << k.what << " " << kept;
+            }
+            EXPECT_EQ(o.types[0], 12) << "the start's type is restored";
+        }
+    }
+    // The merge into a hit outside the box: a hit before merging lies in it.
+    const float line[4] = {9, -0.8f, 11, 1.2f}, box[4] = {9.9f, 11, 0.1f, 1};
+    EXPECT_EQ(contourlinecuts_inbox(corner.types.data(), corner.x.data(), corner.y.data(), zero.data(), zero.data(),
+                                    zero.data(), 1, corner.count(), &line[0], &line[1], &line[2], &line[3], nullptr,
+                                    nullptr, nullptr, box),
+              1);
+}
