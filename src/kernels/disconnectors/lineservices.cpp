@@ -326,6 +326,21 @@ int contourlinecuts_keeps(int16_t *types, const float *x, const float *y, const 
                      firstY = hy;
                      firstId = i;
                  }
+                 if (inside(hx, hy)) {
+                     // A hit not taken in by the one before is taken in by
+                     // none: it stays, unless it is the last and the closing
+                     // test drops it, which needs the first (now final) within 1.
+                     if (merged == 1 || firstId != first) {
+                         verdict = 1;
+                         return false;
+                     }
+                     float d;
+                     pointdist(&firstX, &firstY, &hx, &hy, &d);
+                     if (!(d < 1.0f)) {
+                         verdict = 1;
+                         return false;
+                     }
+                 }
                  return true;
              });
     T[first] = kept;

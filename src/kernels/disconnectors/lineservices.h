@@ -74,7 +74,7 @@ int contourlinecuts_inbox(int16_t *types, const float *x, const float *y, const 
 // Whether clipbox with the box xmin, xmax, ymin, ymax keeps any of the hits
 // contourlinecuts_framed finds for first..last with room (its merging
 // included): the hits are merged as they are found, and the walk stops once
-// a merged hit in the box is followed by one it does not take in.
+// a merged hit in the box is sure to stay.
 int contourlinecuts_keeps(int16_t *types, const float *x, const float *y, const float *f1,
                           const float *f2, const float *f3, int first, int last, const float *x1,
                           const float *y1, const float *x2, const float *y2, const float *arcs,
