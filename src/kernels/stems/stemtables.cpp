@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <type_traits>
 
 namespace {
 
@@ -287,7 +286,7 @@ template <class F> void eachReadFirst(StemRecordSet *r, F f)
         f(a);
 }
 
-enum { kArrayCount = 174, kKeptPoints = 4096 };
+enum { kKeptPoints = 4096 };
 
 int16_t obtainAll(StemRecordSet *r, int n)
 {
@@ -339,8 +338,6 @@ KeptRecords &keptRecords()
 
 int16_t stemrecords_take(StemRecordSet *r, int n)
 {
-    *r = StemRecordSet{};
-    stemscratch_init(&r->scratch);
     const int count = n < 0 ? 0 : n;
     KeptRecords &kept = keptRecords();
     if (!kept.busy && !zovAllocFailArmed() && count <= kKeptPoints) {
@@ -357,21 +354,15 @@ int16_t stemrecords_take(StemRecordSet *r, int n)
                 releaseAllRecords(&kept.r);
         }
         if (kept.capacity > 0 && kept.capacity >= count) {
-            void *arrays[kArrayCount];
-            int k = 0;
             eachArray(&kept.r, [&](auto *a) {
                 // The part past the n entries stays out of reach, as past a fresh array.
                 ASAN_UNPOISON_MEMORY_REGION(a, size_t(kept.capacity) * sizeof(*a));
                 ASAN_POISON_MEMORY_REGION(a + count, size_t(kept.capacity - count) * sizeof(*a));
-                if (k < kArrayCount)
-                    arrays[k] = a;
-                ++k;
             });
-            if (k != kArrayCount)
-                return obtainAll(r, count);
             eachReadFirst(&kept.r, [&](auto *a) { std::memset(a, 0, size_t(count) * sizeof(*a)); });
-            k = 0;
-            eachArray(r, [&](auto *&a) { a = static_cast<std::remove_reference_t<decltype(a)>>(arrays[k++]); });
+            // The kept set holds the arrays and, beside them, only the values
+            // of a fresh set: a copy lends them whole.
+            *r = kept.r;
             r->list.room = count;
             r->scratch.size = count;
             r->kept = true;
@@ -379,6 +370,8 @@ int16_t stemrecords_take(StemRecordSet *r, int n)
             return 0;
         }
     }
+    *r = StemRecordSet{};
+    stemscratch_init(&r->scratch);
     return obtainAll(r, count);
 }
 
