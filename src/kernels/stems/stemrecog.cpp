@@ -107,6 +107,15 @@ int16_t stemrecog_output(const StemList *list, int16_t limit, int n, const float
             continue;
         const int A = list->p[0][i], B = list->p[1][i];
         int C = list->p[2][i], D = list->p[3][i];
+        // The sides' angles only choose which ends pair up: when no way of
+        // pairing them joins two extremes of one list, nothing is added.
+        auto pairable = [&](int u, int v) {
+            return inRange(u) && inRange(v)
+                && ((listed(list->yExtremes, ny, u) && listed(list->yExtremes, ny, v))
+                    || (listed(list->xExtremes, nx, u) && listed(list->xExtremes, nx, v)));
+        };
+        if (!pairable(A, C) && !pairable(B, D) && !pairable(A, D) && !pairable(B, C))
+            continue;
         float c[8];
         for (int k = 0; k < 8; ++k)
             c[k] = float(list->c[k][i]);

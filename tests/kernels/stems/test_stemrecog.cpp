@@ -246,6 +246,40 @@ TEST(StemFront, PairsAcrossNinetyDegrees)
     EXPECT_EQ(out.pairs2[0], second);
 }
 
+// Only the ends that the sides' directions pair are paired: two extremes
+// that would pair only the other way round give no pair.
+TEST(StemFront, PairsOnlyTheEndsTheDirectionsMatch)
+{
+    struct Case {
+        const char *what;
+        std::vector<float> xy;
+        std::vector<int> yExtremes, xExtremes;
+        std::vector<std::array<int, 2>> pairs1, pairs2;
+    } cases[] = {
+        {"opposite, A and D extremes", {0, 0, 10, 0, 10, 5, 0, 5}, {1, 4}, {}, {{1, 4}}, {}},
+        {"same, A and D extremes", {0, 0, 10, 0, 0, 5, 10, 5}, {1, 4}, {}, {}, {}},
+        {"opposite, B and C x extremes", {0, 0, 10, 0, 10, 5, 0, 5}, {}, {2, 3}, {}, {{2, 3}}},
+        {"same, B and C x extremes", {0, 0, 10, 0, 0, 5, 10, 5}, {}, {2, 3}, {}, {}},
+        {"opposite, A and C extremes", {0, 0, 10, 0, 10, 5, 0, 5}, {1, 3}, {}, {}, {}},
+        {"one end of each axis", {0, 0, 10, 0, 10, 5, 0, 5}, {1}, {4}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        HandList h;
+        h.curve(1, 2, 3, 4, c.xy);
+        for (int p : c.yExtremes)
+            h.yExtreme(p);
+        for (int p : c.xExtremes)
+            h.xExtreme(p);
+        Outputs out;
+        ASSERT_EQ(h.output(out), 0) << c.what;
+        ASSERT_EQ(out.count1, int(c.pairs1.size())) << c.what;
+        ASSERT_EQ(out.count2, int(c.pairs2.size())) << c.what;
+        using Pairs = std::vector<std::array<int, 2>>;
+        EXPECT_EQ(Pairs(out.pairs1.begin(), out.pairs1.begin() + out.count1), c.pairs1) << c.what;
+        EXPECT_EQ(Pairs(out.pairs2.begin(), out.pairs2.begin() + out.count2), c.pairs2) << c.what;
+    }
+}
+
 TEST(StemFront, DuplicatePairsByPosition)
 {
     const float x[] = {0, 5, 0, 5, 9, 0};
