@@ -791,8 +791,6 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     const float x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     int total = 0;
     const int room = 20;
-    LineCutFrame frame;
-    linecutframe(&px, &py, &qx, &qy, &frame);
     // clipbox's box.
     const float kx0 = std::min(bx1, bx2), kx1 = std::max(bx1, bx2);
     const float ky0 = std::min(by1, by2), ky1 = std::max(by1, by2);
@@ -823,6 +821,15 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         if (used < 64)
             candidatesMet &= (uint64_t(1) << used) - 1;
     }
+    // With every contour that has candidates typed as made, only those with
+    // a candidate meeting the kept box can keep a hit: they are found from
+    // the bits, in the contours' order. With none the line has no crossing,
+    // and its frame and cut parts are not needed.
+    const bool byBits = quadsMet && copy->candidatesAsMade;
+    if (byBits && !candidatesMet)
+        return 0;
+    LineCutFrame frame;
+    linecutframe(&px, &py, &qx, &qy, &frame);
     int cFirst = 0, cLast = 0; // the contour being cut, 0-based
     // The run's first segment as the cuts type it must be the one its box and
     // biarc were made for (the contour's first is typed like its last); the
@@ -882,10 +889,6 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         uint64_t met = m > 0 ? candidatesMet >> s : 0;
         return m < 64 ? met & ((uint64_t(1) << m) - 1) : met;
     };
-    // With every contour that has candidates typed as made, only those with
-    // a candidate meeting the kept box can keep a hit: they are found from
-    // the bits, in the contours' order.
-    const bool byBits = quadsMet && copy->candidatesAsMade;
     uint64_t rest = candidatesMet;
     for (int next = 0;;) {
         int c = 0;
