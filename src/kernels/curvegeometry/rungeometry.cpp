@@ -222,42 +222,51 @@ inline void chordPoints(ChordPoints *c, int k, const ChordArc *arc)
     c->rq = c->s * arc->rq;
 }
 
-// The point at fraction frac (at least 0) of the chord and its unit tangent.
-inline void pointOnChord(RunArcMemo *m, ChordPoints *c, float frac, const float *x, const float *y,
-                         const float *cdx, const float *cdy, float *px, float *py, float *outty, float *outtx)
+// Where the point at fraction frac (at least 0) of a chord with a biarc
+// lies: the centre and signed radius of its arc and its angle there.
+inline void arcPlace(RunArcMemo *m, ChordPoints *c, float frac, const float *x, const float *y, const float *cdx,
+                     const float *cdy, float *centreX, float *centreY, float *radius, float *theta)
 {
     const ChordArc &arc = *c->arc;
     const int k = c->k;
-    if (arc.sense == 0) {
-        *px = x[k - 1] + frac * (x[k] - x[k - 1]);
-        *py = y[k - 1] + frac * (y[k] - y[k - 1]);
-        *outtx = cdx[k - 1];
-        *outty = cdy[k - 1];
-        return;
-    }
     const float s = c->s, rp = c->rp, rq = c->rq;
-    float centreX, centreY, radius, theta;
     if (c->lp < c->total * frac) {
         const float phi = arc.beta * (c->total * frac - c->lp) / c->lq;
         if (!c->haveChord) {
             c->chordAngle = chordAngleOf(m, k, cdx, cdy);
             c->haveChord = true;
         }
-        theta = folded(c->chordAngle + s * phi);
-        centreX = x[k] - rq * arc.ey;
-        centreY = y[k] + rq * arc.ex;
-        radius = rq;
+        *theta = folded(c->chordAngle + s * phi);
+        *centreX = x[k] - rq * arc.ey;
+        *centreY = y[k] + rq * arc.ex;
+        *radius = rq;
     } else {
         const float phi = arc.alpha * c->total * frac / c->lp;
         if (!c->haveStart) {
             c->startAngle = startAngleOf(m, k, arc);
             c->haveStart = true;
         }
-        theta = folded(c->startAngle + s * phi);
-        centreX = x[k - 1] - rp * arc.ay;
-        centreY = y[k - 1] + rp * arc.ax;
-        radius = rp;
+        *theta = folded(c->startAngle + s * phi);
+        *centreX = x[k - 1] - rp * arc.ay;
+        *centreY = y[k - 1] + rp * arc.ax;
+        *radius = rp;
     }
+}
+
+// The point at fraction frac (at least 0) of the chord and its unit tangent.
+inline void pointOnChord(RunArcMemo *m, ChordPoints *c, float frac, const float *x, const float *y,
+                         const float *cdx, const float *cdy, float *px, float *py, float *outty, float *outtx)
+{
+    const int k = c->k;
+    if (c->arc->sense == 0) {
+        *px = x[k - 1] + frac * (x[k] - x[k - 1]);
+        *py = y[k - 1] + frac * (y[k] - y[k - 1]);
+        *outtx = cdx[k - 1];
+        *outty = cdy[k - 1];
+        return;
+    }
+    float centreX, centreY, radius, theta;
+    arcPlace(m, c, frac, x, y, cdx, cdy, &centreX, &centreY, &radius, &theta);
     *px = centreX + radius * std::sin(theta);
     *py = centreY - radius * std::cos(theta);
     *outtx = std::cos(theta);
@@ -538,6 +547,13 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
     ChordPoints on;
     chordPoints(&on, low, isStraight(types, low, *a, *b) ? &straight : arcs[0]);
     int onChord = 0;
+    float share = even ? 1.0f / float(chords) : len[0] / total;
+    // The samples on arcs are placed first and their sines and cosines
+    // taken after, in a loop of their own: around each library call the
+    // walk saved every value it held in registers.
+    float centreX[kSideSamples], centreY[kSideSamples], radius[kSideSamples], theta[kSideSamples];
+    int arcSlot[kSideSamples];
+    int onArcs = 0;
     float f = 0;
     int j = 0;
     for (int k = 1; k <= n; ++k) {
@@ -546,16 +562,28 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
         // below this one: the search goes on from the last sample's chord.
         while (j < chords - 1 && !(fractions[j] >= f))
             ++j;
-        const float share = even ? 1.0f / float(chords) : len[j] / total;
-        const float t = 1 - (fractions[j] - f) / share;
-        const int slot = from < to ? k : n + 1 - k;
         if (j != onChord) {
             const int chord = low + j;
             chordPoints(&on, chord, isStraight(types, chord, *a, *b) ? &straight : arcs[j]);
             onChord = j;
+            share = even ? 1.0f / float(chords) : len[j] / total;
         }
-        float ptx, pty;
-        pointOnChord(memo, &on, t < 0 ? 0 : t, x, y, cdx, cdy, &xo[slot], &yo[slot], &pty, &ptx);
+        const float t = 1 - (fractions[j] - f) / share;
+        const float frac = t < 0 ? 0 : t;
+        const int slot = from < to ? k : n + 1 - k;
+        if (on.arc->sense == 0) {
+            const int c = on.k;
+            xo[slot] = x[c - 1] + frac * (x[c] - x[c - 1]);
+            yo[slot] = y[c - 1] + frac * (y[c] - y[c - 1]);
+            continue;
+        }
+        arcPlace(memo, &on, frac, x, y, cdx, cdy, &centreX[onArcs], &centreY[onArcs], &radius[onArcs],
+                 &theta[onArcs]);
+        arcSlot[onArcs++] = slot;
+    }
+    for (int i = 0; i < onArcs; ++i) {
+        xo[arcSlot[i]] = centreX[i] + radius[i] * std::sin(theta[i]);
+        yo[arcSlot[i]] = centreY[i] - radius[i] * std::cos(theta[i]);
     }
     return 0;
 }
