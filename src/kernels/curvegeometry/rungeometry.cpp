@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
@@ -32,6 +33,31 @@ struct ChordArc {
     float rp, rq; // unsigned radii at the start and at the end
     float alpha, beta;
 };
+
+// The arc tangents met last on the thread, under their arguments' bits: a
+// font's chords often run in the same directions and meet their tangents
+// at the same angles (a third of the biarcs' and half the chords' arc
+// tangents over DejaVuSans), and atan2f answers the same bits with the same
+// bits. All zero at first, which holds, as it should, atan2(+0, +0) = +0.
+struct KeptAtan {
+    uint32_t y, x;
+    float angle;
+};
+const int kKeptAtanBits = 10;
+thread_local KeptAtan keptAtan[1 << kKeptAtanBits];
+
+float atan2Kept(float y, float x)
+{
+    uint32_t by, bx;
+    std::memcpy(&by, &y, sizeof by);
+    std::memcpy(&bx, &x, sizeof bx);
+    KeptAtan &e = keptAtan[((by * 0x9E3779B1u) ^ (bx * 0x85EBCA77u)) >> (32 - kKeptAtanBits)];
+    if (e.y == by && e.x == bx)
+        return e.angle;
+    const float a = std::atan2(y, x);
+    e = {by, bx, a};
+    return a;
+}
 
 float folded(float a)
 {
@@ -66,8 +92,8 @@ ChordArc chordArc(int i, const int16_t *types, const float *tx, const float *ty,
     if (!(arc.rp >= 1 && arc.rq >= 1 && std::isfinite(arc.rp) && std::isfinite(arc.rq)))
         return arc;
     arc.sense = flag;
-    arc.alpha = folded(std::atan2(arc.s1, arc.c1));
-    arc.beta = folded(std::atan2(arc.s2, arc.c2));
+    arc.alpha = folded(atan2Kept(arc.s1, arc.c1));
+    arc.beta = folded(atan2Kept(arc.s2, arc.c2));
     return arc;
 }
 
@@ -141,13 +167,13 @@ float tangentAngle(float ty, float tx)
 {
     if (lastEnd.valid && sameBits(lastEnd.x, tx) && sameBits(lastEnd.y, ty))
         return lastEnd.angle;
-    return std::atan2(ty, tx);
+    return atan2Kept(ty, tx);
 }
 
 float endAngle(float ey, float ex)
 {
     if (!(lastEnd.valid && sameBits(lastEnd.x, ex) && sameBits(lastEnd.y, ey)))
-        lastEnd = {ex, ey, std::atan2(ey, ex), true};
+        lastEnd = {ex, ey, atan2Kept(ey, ex), true};
     return lastEnd.angle;
 }
 
@@ -165,9 +191,9 @@ float startAngleOf(RunArcMemo *m, int k, const ChordArc &arc)
 float chordAngleOf(RunArcMemo *m, int k, const float *cdx, const float *cdy)
 {
     if (!memoHolds(m, k))
-        return std::atan2(cdy[k - 1], cdx[k - 1]);
+        return atan2Kept(cdy[k - 1], cdx[k - 1]);
     if (!(m->state[k - 1] & kHaveChord)) {
-        m->chordAngle[k - 1] = std::atan2(cdy[k - 1], cdx[k - 1]);
+        m->chordAngle[k - 1] = atan2Kept(cdy[k - 1], cdx[k - 1]);
         m->state[k - 1] |= kHaveChord;
     }
     return m->chordAngle[k - 1];

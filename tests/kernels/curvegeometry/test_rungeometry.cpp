@@ -1,4 +1,5 @@
 #include "rungeometry.h"
+#include "anglefold.h"
 #include "edgegeometry.h"
 #include "runarrays.h"
 
@@ -558,6 +559,39 @@ TEST(RunGeometry, KeptChordsGiveThePlainResults)
         runarcmemo_free(memo);
     }
     runarcmemo_free(nullptr);
+}
+
+// A straight chord's angle is the library's arc tangent of its direction,
+// folded, bit for bit, whatever was asked before it on the thread: the
+// zeros' signs tell the angles apart (atan2 of -0 and of +0 by -1 are -pi
+// and pi), every direction asked twice running and the whole table again
+// the other way round.
+TEST(RunGeometry, ChordAnglesAreTheLibrarysWhateverCameBefore)
+{
+    const float directions[][2] = {{-1, 0},   {-1, -0.0f}, {0, 0},          {-0.0f, 0},        {0, -0.0f},
+                                   {-0.0f, -0.0f}, {0.6f, 0.8f}, {0.6f, -0.8f}, {-0.6f, 0.8f}, {1, 0},
+                                   {std::numeric_limits<float>::quiet_NaN(), 1}};
+    const int n = int(std::size(directions));
+    auto check = [](const float *d) {
+        const int16_t types[2] = {12, 14};
+        const float tx[2] = {d[0], d[0]}, ty[2] = {d[1], d[1]}, work[2] = {0, 0}, xy[2] = {0, 0};
+        const float clen = 10;
+        const int one = 1;
+        float angle = 1, turn = 1, length = 0, radius = 1;
+        int sense = 2;
+        segdirections(&one, types, xy, xy, tx, ty, work, &d[0], &d[1], &clen, &angle, &turn, &length, &radius,
+                      &sense);
+        const float raw = std::atan2(d[1], d[0]);
+        const float expected = angfold(&raw);
+        EXPECT_EQ(sense, 0) << d[0] << ", " << d[1];
+        EXPECT_EQ(std::memcmp(&angle, &expected, sizeof angle), 0) << d[0] << ", " << d[1] << ": " << angle;
+    };
+    for (int i = 0; i < n; ++i) {
+        check(directions[i]);
+        check(directions[i]);
+    }
+    for (int i = n - 1; i >= 0; --i)
+        check(directions[i]);
 }
 
 // A memo given back and taken again (for another outline, fewer points)
