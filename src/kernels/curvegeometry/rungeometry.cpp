@@ -574,12 +574,20 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
     chordPoints(&on, low, isStraight(types, low, *a, *b) ? &straight : arcs[0]);
     int onChord = 0;
     float share = even ? 1.0f / float(chords) : len[0] / total;
-    // The samples on arcs are placed first and their sines and cosines
-    // taken after, in a loop of their own: around each library call the
-    // walk saved every value it held in registers.
-    float centreX[kSideSamples], centreY[kSideSamples], radius[kSideSamples], theta[kSideSamples];
-    int arcSlot[kSideSamples];
-    int onArcs = 0;
+    // The samples on arcs are placed first, the arc tangents they start
+    // from taken next and their sines and cosines last, each in a loop of
+    // its own: around a library call the walk saved every value it held in
+    // registers.
+    float centreX[kSideSamples], centreY[kSideSamples], radius[kSideSamples], turn[kSideSamples];
+    int arcSlot[kSideSamples], angleOf[kSideSamples];
+    // The arc tangents asked for, each once per chord: chord k's direction
+    // (start false) or start tangent.
+    struct Asked {
+        int k;
+        bool start;
+        const ChordArc *arc;
+    } asked[2 * kSideSamples];
+    int onArcs = 0, askedCount = 0, chordAsked = -1, startAsked = -1;
     float f = 0;
     int j = 0;
     for (int k = 1; k <= n; ++k) {
@@ -593,23 +601,52 @@ int edgesamples_kept(RunArcMemo *memo, const int *a, const int *b, const int *i1
             chordPoints(&on, chord, isStraight(types, chord, *a, *b) ? &straight : arcs[j]);
             onChord = j;
             share = even ? 1.0f / float(chords) : len[j] / total;
+            chordAsked = startAsked = -1;
         }
         const float t = 1 - (fractions[j] - f) / share;
         const float frac = t < 0 ? 0 : t;
         const int slot = from < to ? k : n + 1 - k;
-        if (on.arc->sense == 0) {
-            const int c = on.k;
+        const ChordArc &arc = *on.arc;
+        const int c = on.k;
+        if (arc.sense == 0) {
             xo[slot] = x[c - 1] + frac * (x[c] - x[c - 1]);
             yo[slot] = y[c - 1] + frac * (y[c] - y[c - 1]);
             continue;
         }
-        arcPlace(memo, &on, frac, x, y, cdx, cdy, &centreX[onArcs], &centreY[onArcs], &radius[onArcs],
-                 &theta[onArcs]);
+        // arcPlace's operations, the arc tangent left for later.
+        if (on.lp < on.total * frac) {
+            const float phi = arc.beta * (on.total * frac - on.lp) / on.lq;
+            if (chordAsked < 0) {
+                chordAsked = askedCount;
+                asked[askedCount++] = {c, false, &arc};
+            }
+            angleOf[onArcs] = chordAsked;
+            turn[onArcs] = on.s * phi;
+            centreX[onArcs] = x[c] - on.rq * arc.ey;
+            centreY[onArcs] = y[c] + on.rq * arc.ex;
+            radius[onArcs] = on.rq;
+        } else {
+            const float phi = arc.alpha * on.total * frac / on.lp;
+            if (startAsked < 0) {
+                startAsked = askedCount;
+                asked[askedCount++] = {c, true, &arc};
+            }
+            angleOf[onArcs] = startAsked;
+            turn[onArcs] = on.s * phi;
+            centreX[onArcs] = x[c - 1] - on.rp * arc.ay;
+            centreY[onArcs] = y[c - 1] + on.rp * arc.ax;
+            radius[onArcs] = on.rp;
+        }
         arcSlot[onArcs++] = slot;
     }
+    float angle[2 * kSideSamples];
+    for (int i = 0; i < askedCount; ++i)
+        angle[i] = asked[i].start ? startAngleOf(memo, asked[i].k, *asked[i].arc)
+                                  : chordAngleOf(memo, asked[i].k, cdx, cdy);
     for (int i = 0; i < onArcs; ++i) {
-        xo[arcSlot[i]] = centreX[i] + radius[i] * std::sin(theta[i]);
-        yo[arcSlot[i]] = centreY[i] - radius[i] * std::cos(theta[i]);
+        const float theta = folded(angle[angleOf[i]] + turn[i]);
+        xo[arcSlot[i]] = centreX[i] + radius[i] * std::sin(theta);
+        yo[arcSlot[i]] = centreY[i] - radius[i] * std::cos(theta);
     }
     return 0;
 }
