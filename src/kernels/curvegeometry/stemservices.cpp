@@ -329,8 +329,7 @@ int dlinefit(const double *x1, const double *y1, const double *x2, const double 
 int stempairdist(const double *x1, const double *y1, const double *x2, const double *y2,
                  double *dist, double *ux, double *uy)
 {
-    const float dx = float(*x2) - float(*x1), dy = float(*y2) - float(*y1);
-    unitOrNothing(dx, dy, 0.1, dist, ux, uy);
+    stempairdist_at(*x1, *y1, *x2, *y2, *dist, *ux, *uy);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // outline kernels call (scaling with stem control lives with the engine).
 // Kernel style: arguments by address unless said; runs of points numbered
 // from 0.
+#include <cmath>
 #include <cstdint>
 
 // The 1-based indices of the type-12 points of types(1..n). Status 1 when
@@ -72,6 +73,22 @@ int dlinefit(const double *x1, const double *y1, const double *x2, const double 
 // 0 and (1, 0).
 int stempairdist(const double *x1, const double *y1, const double *x2, const double *y2,
                  double *dist, double *ux, double *uy);
+
+// stempairdist's arithmetic in the header, for the loops that measure every
+// edge of a group.
+inline void stempairdist_at(double x1, double y1, double x2, double y2, double &dist, double &ux, double &uy)
+{
+    const double dx = float(x2) - float(x1), dy = float(y2) - float(y1);
+    dist = std::sqrt(dx * dx + dy * dy);
+    if (!(dist >= 0.1)) {
+        dist = 0;
+        ux = 1;
+        uy = 0;
+    } else {
+        ux = dx / dist;
+        uy = dy / dist;
+    }
+}
 
 // The extents a[0..1] and b[0..1] of two edges along their direction, each
 // put in order in place first: 2 when they do not overlap (touching counts

@@ -41,17 +41,7 @@ double dist(const StemPointTable *t, int i, int j)
 Side sideOf(const StemPointTable *t, int p0, int p1, int contour, double length)
 {
     Side s{p0, p1, contour, length, 0, 0, 0, 0, t->points.x[p0], t->points.y[p0], t->points.x[p1], t->points.y[p1]};
-    // stempairdist inline.
-    const double dx = float(s.x1) - float(s.x0), dy = float(s.y1) - float(s.y0);
-    s.chord = std::sqrt(dx * dx + dy * dy);
-    if (!(s.chord >= 0.1)) {
-        s.chord = 0;
-        s.ux = 1;
-        s.uy = 0;
-    } else {
-        s.ux = dx / s.chord;
-        s.uy = dy / s.chord;
-    }
+    stempairdist_at(s.x0, s.y0, s.x1, s.y1, s.chord, s.ux, s.uy);
     s.sign = contour >= 0 && contour < t->contourCount && (t->contourFlags[contour] & 2) ? 1 : -1;
     return s;
 }

@@ -156,17 +156,7 @@ int stemdiag_pairs(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2)
             e.a = w2->ints1[kStart][i];
             e.b = w2->ints1[kEnd][i];
             e.contour = w2->ints1[kContour][i];
-            // stempairdist inline.
-            const double dx = float(x[e.b]) - float(x[e.a]), dy = float(y[e.b]) - float(y[e.a]);
-            e.len = std::sqrt(dx * dx + dy * dy);
-            if (!(e.len >= 0.1)) {
-                e.len = 0;
-                e.ux = 1;
-                e.uy = 0;
-            } else {
-                e.ux = dx / e.len;
-                e.uy = dy / e.len;
-            }
+            stempairdist_at(x[e.a], y[e.a], x[e.b], y[e.b], e.len, e.ux, e.uy);
             e.sense = (t->contourFlags[e.contour] & 2) ? 1 : -1;
             return e;
         };

@@ -36,6 +36,21 @@ inline float maxOf(float a, float b)
     return a > b || b != b ? a : b;
 }
 
+#if defined(__SSE2__)
+// minOf and maxOf lane by lane.
+inline __m128 minOf4(__m128 a, __m128 b)
+{
+    const __m128 keep = _mm_or_ps(_mm_cmplt_ps(a, b), _mm_cmpunord_ps(b, b));
+    return _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, b));
+}
+
+inline __m128 maxOf4(__m128 a, __m128 b)
+{
+    const __m128 keep = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
+    return _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, b));
+}
+#endif
+
 // Without branches, so that a copy's loop over the points runs in vector
 // registers.
 inline int16_t typeOf(int32_t flags)
@@ -164,18 +179,10 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
 // biarcOf's tests fails.
 void segmentBoxes4(StemOneBased *c, int first, int last, int p)
 {
-    auto lowest = [](__m128 a, __m128 b) { // minOf
-        const __m128 keep = _mm_or_ps(_mm_cmplt_ps(a, b), _mm_cmpunord_ps(b, b));
-        return _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, b));
-    };
-    auto highest = [](__m128 a, __m128 b) { // maxOf
-        const __m128 keep = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
-        return _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, b));
-    };
     auto pick = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
     const __m128 x1 = _mm_loadu_ps(c->x + p), x2 = _mm_loadu_ps(c->x + p + 1);
     const __m128 y1 = _mm_loadu_ps(c->y + p), y2 = _mm_loadu_ps(c->y + p + 1);
-    __m128 b0 = lowest(x1, x2), b1 = lowest(y1, y2), b2 = highest(x1, x2), b3 = highest(y1, y2);
+    __m128 b0 = minOf4(x1, x2), b1 = minOf4(y1, y2), b2 = maxOf4(x1, x2), b3 = maxOf4(y1, y2);
     // The four points' types and their next points', widened to lanes.
     __m128i tp = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(c->types + p));
     if (p == first) // the contour's first segment is typed by its last point
@@ -254,9 +261,9 @@ void segmentBoxes4(StemOneBased *c, int first, int last, int p)
         if (made) {
             const __m128d half = _mm_set1_pd(0.5), magnitude2 = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
             // The largest magnitude of each arc's ends, in single precision.
-            const __m128 ends = highest(_mm_and_ps(cx, magnitude), _mm_and_ps(cy, magnitude));
-            const __m128 size[2] = {highest(highest(_mm_and_ps(x1, magnitude), _mm_and_ps(y1, magnitude)), ends),
-                                    highest(ends, highest(_mm_and_ps(x2, magnitude), _mm_and_ps(y2, magnitude)))};
+            const __m128 ends = maxOf4(_mm_and_ps(cx, magnitude), _mm_and_ps(cy, magnitude));
+            const __m128 size[2] = {maxOf4(maxOf4(_mm_and_ps(x1, magnitude), _mm_and_ps(y1, magnitude)), ends),
+                                    maxOf4(ends, maxOf4(_mm_and_ps(x2, magnitude), _mm_and_ps(y2, magnitude)))};
             const __m128 px[2] = {x1, cx}, py[2] = {y1, cy}, qx[2] = {cx, x2}, qy[2] = {cy, y2};
             for (int pair = 0; pair < 2; ++pair) {
                 const int lanes = made >> (2 * pair) & 3;
@@ -289,10 +296,10 @@ void segmentBoxes4(StemOneBased *c, int first, int last, int p)
             const __m128 finite = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(cx, magnitude), _mm_set1_ps(HUGE_VALF)),
                                              _mm_cmplt_ps(_mm_and_ps(cy, magnitude), _mm_set1_ps(HUGE_VALF)));
             const __m128 low = _mm_set1_ps(-HUGE_VALF), high = _mm_set1_ps(HUGE_VALF);
-            b0 = pick(grown, pick(finite, lowest(b0, cx), low), b0);
-            b1 = pick(grown, pick(finite, lowest(b1, cy), low), b1);
-            b2 = pick(grown, pick(finite, highest(b2, cx), high), b2);
-            b3 = pick(grown, pick(finite, highest(b3, cy), high), b3);
+            b0 = pick(grown, pick(finite, minOf4(b0, cx), low), b0);
+            b1 = pick(grown, pick(finite, minOf4(b1, cy), low), b1);
+            b2 = pick(grown, pick(finite, maxOf4(b2, cx), high), b2);
+            b3 = pick(grown, pick(finite, maxOf4(b3, cy), high), b3);
         }
     }
     // Four boxes of four.
@@ -625,25 +632,17 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         // greatest of the numbers among them in any order (a zero's sign
         // aside, which the margin below takes away).
         if (p + 3 <= last) {
-            auto lowest = [](__m128 r, __m128 v) {
-                const __m128 keep = _mm_or_ps(_mm_cmplt_ps(r, v), _mm_cmpunord_ps(v, v));
-                return _mm_or_ps(_mm_and_ps(keep, r), _mm_andnot_ps(keep, v));
-            };
-            auto highest = [](__m128 r, __m128 v) {
-                const __m128 keep = _mm_or_ps(_mm_cmpgt_ps(r, v), _mm_cmpunord_ps(v, v));
-                return _mm_or_ps(_mm_and_ps(keep, r), _mm_andnot_ps(keep, v));
-            };
             const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
             __m128 lx = _mm_set1_ps(b0), ly = _mm_set1_ps(b1), hx = lx, hy = ly, hc = _mm_setzero_ps();
             for (; p + 3 <= last; p += 4) {
                 const __m128 vx = _mm_loadu_ps(X + p), vy = _mm_loadu_ps(Y + p);
                 const __m128 d = _mm_add_ps(_mm_and_ps(_mm_sub_ps(vx, _mm_loadu_ps(X + p - 1)), magnitude),
                                             _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(Y + p - 1)), magnitude));
-                lx = lowest(lx, vx);
-                ly = lowest(ly, vy);
-                hx = highest(hx, vx);
-                hy = highest(hy, vy);
-                hc = highest(hc, d);
+                lx = minOf4(lx, vx);
+                ly = minOf4(ly, vy);
+                hx = maxOf4(hx, vx);
+                hy = maxOf4(hy, vy);
+                hc = maxOf4(hc, d);
             }
             // The lanes folded two by two (they began at the first point and
             // at 0).
@@ -651,11 +650,11 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
                 v = f(v, _mm_movehl_ps(v, v));
                 return _mm_cvtss_f32(f(v, _mm_shuffle_ps(v, v, 1)));
             };
-            b0 = fold(lx, lowest);
-            b1 = fold(ly, lowest);
-            b2 = fold(hx, highest);
-            b3 = fold(hy, highest);
-            chord = fold(hc, highest);
+            b0 = fold(lx, minOf4);
+            b1 = fold(ly, minOf4);
+            b2 = fold(hx, maxOf4);
+            b3 = fold(hy, maxOf4);
+            chord = fold(hc, maxOf4);
         }
 #endif
         for (; p <= last; ++p) {
@@ -1032,15 +1031,6 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
     // last four padded with the last line, which changes no union).
     {
         const __m128 tenth = _mm_set1_ps(0.1f), one = _mm_set1_ps(1.0f);
-        // minOf and maxOf: a number wins over no number.
-        auto minOf4 = [](__m128 a, __m128 b) {
-            const __m128 m = _mm_or_ps(_mm_cmplt_ps(a, b), _mm_cmpunord_ps(b, b));
-            return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
-        };
-        auto maxOf4 = [](__m128 a, __m128 b) {
-            const __m128 m = _mm_or_ps(_mm_cmpgt_ps(a, b), _mm_cmpunord_ps(b, b));
-            return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
-        };
         __m128 ux0 = _mm_set1_ps(HUGE_VALF), uy0 = ux0, ux1 = _mm_set1_ps(-HUGE_VALF), uy1 = ux1;
         __m128 bad = _mm_setzero_ps();
         for (int k = 0; k < count; k += 4) {
