@@ -12,10 +12,10 @@ OTFBitmapDisplay2::OTFBitmapDisplay2(QWidget *parent, Qt::WindowFlags flags) : O
     m_scene = new QZOVffCharacterScene(this);
     m_CharView->setEditorScene(m_scene);
     m_function = new OTFBitmapFunction(m_scene->characterItem(), nullptr, nullptr);
-    m_function->bindWidgets(m_ttc_groupbox, m_ttc_combo, m_ebdtbdat_combo, m_size_combo, m_strike_scroll,
-                            m_gid_spinbox, m_zoom_spinbox, m_outline_checkbox, m_width_edit, m_height_edit,
-                            m_horiBearingX_edit, m_horiBearingY_edit, m_horiAdvance_edit, m_vertBearingX_edit,
-                            m_vertBearingY_edit, m_vertAdvance_edit);
+    m_function->setWidgets(m_ttc_groupbox, m_ttc_combo, m_ebdtbdat_combo, m_size_combo, m_strike_scroll,
+                           m_gid_spinbox, m_zoom_spinbox, m_outline_checkbox, m_width_edit, m_height_edit,
+                           m_horiBearingX_edit, m_horiBearingY_edit, m_horiAdvance_edit, m_vertBearingX_edit,
+                           m_vertBearingY_edit, m_vertAdvance_edit);
     connect(m_new_button, &QPushButton::clicked, m_function, &OTFBitmapFunction::newStrike);
     connect(m_import_button, &QPushButton::clicked, m_function, &OTFBitmapFunction::importBmpFile);
     m_scene->addFunction(m_function);

@@ -64,7 +64,7 @@ OTFBitmapFunction::ModifierSource OTFBitmapFunction::setModifierSource(ModifierS
 OTFBitmapFunction::OTFBitmapFunction(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *editor, QObject *parent)
     : QZOVffCharacterFunction(item, editor, parent)
 {
-    initialize();
+    init();
 }
 
 OTFBitmapFunction::~OTFBitmapFunction()
@@ -72,7 +72,7 @@ OTFBitmapFunction::~OTFBitmapFunction()
     delete m_droppedImage;
 }
 
-void OTFBitmapFunction::initialize()
+void OTFBitmapFunction::init()
 {
     m_ttcGroup = nullptr;
     m_ttcCombo = nullptr;
@@ -92,11 +92,11 @@ void OTFBitmapFunction::initialize()
     setActivity(true, BitmapActivities);
 }
 
-void OTFBitmapFunction::bindWidgets(QWidget *ttcGroup, QComboBox *ttcCombo, QComboBox *tableCombo,
-                                    QComboBox *strikeCombo, QScrollBar *strikeScroll, QSpinBox *gidSpin,
-                                    QSpinBox *zoomSpin, QCheckBox *outlineCheck, QLineEdit *width, QLineEdit *height,
-                                    QLineEdit *horiBearingX, QLineEdit *horiBearingY, QLineEdit *horiAdvance,
-                                    QLineEdit *vertBearingX, QLineEdit *vertBearingY, QLineEdit *vertAdvance)
+void OTFBitmapFunction::setWidgets(QWidget *ttcGroup, QComboBox *ttcCombo, QComboBox *tableCombo,
+                                   QComboBox *strikeCombo, QScrollBar *strikeScroll, QSpinBox *gidSpin,
+                                   QSpinBox *zoomSpin, QCheckBox *outlineCheck, QLineEdit *width, QLineEdit *height,
+                                   QLineEdit *horiBearingX, QLineEdit *horiBearingY, QLineEdit *horiAdvance,
+                                   QLineEdit *vertBearingX, QLineEdit *vertBearingY, QLineEdit *vertAdvance)
 {
     m_ttcGroup = ttcGroup;
     m_ttcCombo = ttcCombo;

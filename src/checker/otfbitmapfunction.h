@@ -36,11 +36,11 @@ public:
 
     // The widgets are borrowed and any of them may be null; those given are
     // connected to the function's slots.
-    void bindWidgets(QWidget *ttcGroup, QComboBox *ttcCombo, QComboBox *tableCombo, QComboBox *strikeCombo,
-                     QScrollBar *strikeScroll, QSpinBox *gidSpin, QSpinBox *zoomSpin, QCheckBox *outlineCheck,
-                     QLineEdit *width, QLineEdit *height, QLineEdit *horiBearingX, QLineEdit *horiBearingY,
-                     QLineEdit *horiAdvance, QLineEdit *vertBearingX, QLineEdit *vertBearingY,
-                     QLineEdit *vertAdvance);
+    void setWidgets(QWidget *ttcGroup, QComboBox *ttcCombo, QComboBox *tableCombo, QComboBox *strikeCombo,
+                    QScrollBar *strikeScroll, QSpinBox *gidSpin, QSpinBox *zoomSpin, QCheckBox *outlineCheck,
+                    QLineEdit *width, QLineEdit *height, QLineEdit *horiBearingX, QLineEdit *horiBearingY,
+                    QLineEdit *horiAdvance, QLineEdit *vertBearingX, QLineEdit *vertBearingY,
+                    QLineEdit *vertAdvance);
 
     QWidget *ttcGroup() const { return m_ttcGroup; }
     QComboBox *ttcCombo() const { return m_ttcCombo; }
@@ -124,7 +124,7 @@ public slots:
     void importBmpFile();
 
 private:
-    void initialize();
+    void init();
     QZOVffNode *fontFileNode() const;
     int characterFontIndex() const;
     // The steps of the refresh chain, run from a step to the last.

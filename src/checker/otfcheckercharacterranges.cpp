@@ -54,8 +54,8 @@ OTFCheckerCharacterRanges::OTFCheckerCharacterRanges(QWidget *parent, Qt::Window
         &OTFCharacterRangesModel::resetU3, &OTFCharacterRangesModel::resetC0, &OTFCharacterRangesModel::resetC1,
     };
     for (int w = 0; w < 6; ++w) {
-        m_fields.append({names[w], descriptions[w], edits[w],
-                         OTFCharacterRangesModel::rangeWordOf(&m_model->editedRecord(), w), true});
+        m_rows.append(WordRow(names[w], descriptions[w], edits[w],
+                              OTFCharacterRangesModel::rangeWordOf(&m_model->editedRecord(), w), true));
         names[w]->setText(QString::fromLatin1(nodePathLastName(kFieldPaths[w])));
         descriptions[w]->clear();
         connect(&edits[w]->mediator(), &QZOVffValueMediator::unchecked, m_model, resets[w]);
@@ -98,13 +98,13 @@ void OTFCheckerCharacterRanges::bindFields(bool bind)
 {
     const bool font = bind && m_xnode.isValid();
     const QZOVffXNode none;
-    for (int w = 0; w < m_fields.size(); ++w) {
+    for (int w = 0; w < m_rows.size(); ++w) {
         const QZOVffXNode node = font ? m_xnode.childXNode(kFieldPaths[w]) : none;
-        m_fields[w].field->setXNode(node);
+        m_rows[w].edit()->setXNode(node);
         if (QZOVffNode *n = node.node())
-            m_fields[w].descriptionLabel->setText(dictNodeDescription(n));
+            m_rows[w].descriptionLabel()->setText(dictNodeDescription(n));
         else
-            m_fields[w].descriptionLabel->clear();
+            m_rows[w].descriptionLabel()->clear();
     }
 }
 
@@ -189,9 +189,9 @@ void OTFCheckerCharacterRanges::updateStatistics()
 int OTFCheckerCharacterRanges::proposeWords()
 {
     int count = 0;
-    for (const RangeWordField &f : m_fields)
-        if (f.visible)
-            count += f.field->mediator().setChecked(int(*f.word));
+    for (const WordRow &f : m_rows)
+        if (f.isActive())
+            count += f.edit()->mediator().setChecked(int(*f.computedWord()));
     return count;
 }
 
@@ -218,18 +218,18 @@ void OTFCheckerCharacterRanges::checkRanges()
 
 void OTFCheckerCharacterRanges::uncheckRanges()
 {
-    for (const RangeWordField &f : m_fields)
-        if (f.visible)
-            f.field->mediator().updateCheck(false);
+    for (const WordRow &f : m_rows)
+        if (f.isActive())
+            f.edit()->mediator().updateCheck(false);
     m_message_label->clear();
     m_model->reset();
 }
 
 void OTFCheckerCharacterRanges::applyRanges()
 {
-    for (const RangeWordField &f : m_fields)
-        if (f.visible)
-            f.field->mediator().updateCheck(true);
+    for (const WordRow &f : m_rows)
+        if (f.isActive())
+            f.edit()->mediator().updateCheck(true);
     m_message_label->clear();
     m_model->setStoredRecord(storedOS2Record());
     m_model->reset();
@@ -243,8 +243,8 @@ void OTFCheckerCharacterRanges::watchFormat()
         (nodePathStartsWith(last->nodepath(), m_os2.path()) || nodePathStartsWith(m_os2.path(), last->nodepath()))) {
         m_model->setStoredRecord(storedOS2Record());
         bool changed = false;
-        for (int w = 0; w < m_fields.size(); ++w)
-            if (m_fields[w].visible && !m_fields[w].field->mediator().isCheckPending())
+        for (int w = 0; w < m_rows.size(); ++w)
+            if (m_rows[w].isActive() && !m_rows[w].edit()->mediator().isCheckPending())
                 changed |= m_model->resetRangeWord(w, false);
         if (changed)
             m_model->updateValues();
@@ -254,12 +254,12 @@ void OTFCheckerCharacterRanges::watchFormat()
 
 void OTFCheckerCharacterRanges::setRangeSupport(int mask)
 {
-    for (int w = 0; w < m_fields.size(); ++w) {
-        RangeWordField &f = m_fields[w];
-        f.visible = mask & (1 << w);
-        f.nameLabel->setVisible(f.visible);
-        f.field->setVisible(f.visible);
-        f.descriptionLabel->setVisible(f.visible);
+    for (int w = 0; w < m_rows.size(); ++w) {
+        WordRow &f = m_rows[w];
+        f.setActive(mask & (1 << w));
+        f.nameLabel()->setVisible(f.isActive());
+        f.edit()->setVisible(f.isActive());
+        f.descriptionLabel()->setVisible(f.isActive());
     }
     m_model->setRows(mask);
     m_ranges_table->setModel(m_model);
@@ -280,13 +280,13 @@ QString OTFCheckerCharacterRanges::rangesHtml() const
     html += QStringLiteral("<p><b>%1</b></p>\n<table>\n<thead>\n<tr><th>%2</th><th>%3</th><th>%4</th></tr></thead>")
                 .arg(escaped(m_os2_group->title() + tr(", entrywise")), QStringLiteral("Name"), QStringLiteral("Value"),
                      QStringLiteral("Comment"));
-    for (const RangeWordField &f : m_fields) {
-        if (!f.visible)
+    for (const WordRow &f : m_rows) {
+        if (!f.isActive())
             continue;
         html += QStringLiteral("<tr><td>%1</td><td style=\"color: %2\">%3</td><td>%4</td></tr>")
-                    .arg(escaped(f.nameLabel->text()),
-                         f.field->mediator().isCheckPending() ? QStringLiteral("red") : QStringLiteral("black"),
-                         escaped(f.field->text()), escaped(f.descriptionLabel->text()));
+                    .arg(escaped(f.nameLabel()->text()),
+                         f.edit()->mediator().isCheckPending() ? QStringLiteral("red") : QStringLiteral("black"),
+                         escaped(f.edit()->text()), escaped(f.descriptionLabel()->text()));
     }
     html += QStringLiteral("</table>\n");
     html += QStringLiteral("<p><b>%1</b></p>\n<p><table>\n<thead>\n<tr>").arg(escaped(m_os2_group->title() + tr(", bitwise")));

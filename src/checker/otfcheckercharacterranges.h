@@ -23,19 +23,35 @@ class OTFCheckerCharacterRanges : public OTFDisplay, public Ui::OTFCheckerCharac
 public:
     // One OS/2 range word: its widgets, which the form owns, and the word of
     // the bits model's edited record that the page proposes.
-    struct RangeWordField {
-        QLabel *nameLabel;
-        QLabel *descriptionLabel;
-        QZOVffXLineEdit *field;
-        uint32_t *word;
-        bool visible;
+    class WordRow
+    {
+    public:
+        WordRow(QLabel *nameLabel, QLabel *descriptionLabel, QZOVffXLineEdit *edit, uint32_t *computedWord,
+                bool active)
+            : m_nameLabel(nameLabel), m_descriptionLabel(descriptionLabel), m_edit(edit),
+              m_computedWord(computedWord), m_active(active)
+        {
+        }
+        QLabel *nameLabel() const { return m_nameLabel; }
+        QLabel *descriptionLabel() const { return m_descriptionLabel; }
+        QZOVffXLineEdit *edit() const { return m_edit; }
+        uint32_t *computedWord() const { return m_computedWord; }
+        bool isActive() const { return m_active; }
+        void setActive(bool active) { m_active = active; }
+
+    private:
+        QLabel *m_nameLabel;
+        QLabel *m_descriptionLabel;
+        QZOVffXLineEdit *m_edit;
+        uint32_t *m_computedWord;
+        bool m_active;
     };
 
     explicit OTFCheckerCharacterRanges(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~OTFCheckerCharacterRanges() override;
 
     OTFCharacterRangesModel *model() const { return m_model; }
-    const QList<RangeWordField> &wordFields() const { return m_fields; }
+    const QList<WordRow> &wordRows() const { return m_rows; }
     bool isComputed() const { return m_computed; }
     // What printRanges prints.
     QString rangesHtml() const;
@@ -61,7 +77,7 @@ private:
     int proposeWords();
 
     OTFCharacterRangesModel *m_model;
-    QList<RangeWordField> m_fields;
+    QList<WordRow> m_rows;
     QZOVffXNode m_os2;
     Os2Record m_computedRecord{};
     int32_t m_computedTotals[64] = {};

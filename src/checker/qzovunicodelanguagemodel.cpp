@@ -64,7 +64,7 @@ int QZOVUnicodeLanguageModel::rowCount(const QModelIndex &parent) const
         return int(m_rows.size());
     if (parent.internalId() == kScriptLevel && parent.row() >= 0 && size_t(parent.row()) < m_rows.size() &&
         parent.column() == 0)
-        return int(m_rows[size_t(parent.row())].entries.size());
+        return int(m_rows[size_t(parent.row())].languages.size());
     return 0;
 }
 
@@ -98,7 +98,7 @@ QVariant QZOVUnicodeLanguageModel::headerData(int section, Qt::Orientation orien
 
 QVariant QZOVUnicodeLanguageModel::scriptData(int row, int column, int role) const
 {
-    const int script = m_rows[size_t(row)].script;
+    const int script = m_rows[size_t(row)].scriptIndex();
     int complete = 0, missing = 0, total = 0;
     const int level = scriptStatus(script, &complete, &missing, &total);
     if (role == Qt::BackgroundRole)
@@ -121,11 +121,11 @@ QVariant QZOVUnicodeLanguageModel::scriptData(int row, int column, int role) con
 
 QVariant QZOVUnicodeLanguageModel::languageData(int scriptRow, int row, int column, int role) const
 {
-    const LanguageRow &r = m_rows[size_t(scriptRow)];
-    const int entryIndex = r.entries[size_t(row)];
-    const LanguageEntry &entry = m_table->scripts[r.script].entries[entryIndex];
+    const ScriptRow &r = m_rows[size_t(scriptRow)];
+    const int entryIndex = r.languages[size_t(row)];
+    const LanguageEntry &entry = m_table->scripts[r.scriptIndex()].entries[entryIndex];
     if (role == Qt::BackgroundRole)
-        return levelBrush(languageStatus(r.script, entryIndex));
+        return levelBrush(languageStatus(r.scriptIndex(), entryIndex));
     if (role != Qt::DisplayRole)
         return QVariant();
     if (column == 0)
@@ -229,8 +229,7 @@ void QZOVUnicodeLanguageModel::rebuildRows()
     m_rows.clear();
     for (int i = 0; m_table && i < m_table->count; ++i) {
         const LanguageScript &s = m_table->scripts[i];
-        LanguageRow row;
-        row.script = i;
+        ScriptRow row(i);
         int missing = 0;
         for (int j = 0; j < s.count; ++j) {
             const int level = languageStatus(i, j);
@@ -238,10 +237,10 @@ void QZOVUnicodeLanguageModel::rebuildRows()
                 ++missing;
             if (level == NotAvailable || (level == Missing && m_showMissingLanguages) ||
                 (level == Faulty && m_showFaultyLanguages) || (level == Complete && m_showCompleteLanguages))
-                row.entries.push_back(j);
+                row.languages.push_back(j);
         }
         const bool allMissing = s.count > 0 && missing == s.count;
-        if (allMissing ? m_showMissingScripts : !row.entries.empty())
+        if (allMissing ? m_showMissingScripts : !row.languages.empty())
             m_rows.push_back(std::move(row));
     }
     endResetModel();
@@ -271,8 +270,8 @@ QString QZOVUnicodeLanguageModel::missingUnicodesText(const QItemSelection &sele
     const QModelIndex up = first.parent();
     if (!up.isValid() || up.row() >= int(m_rows.size()) || first.row() >= rowCount(up))
         return text;
-    const LanguageRow &r = m_rows[size_t(up.row())];
-    const LanguageEntry &entry = m_table->scripts[r.script].entries[r.entries[size_t(first.row())]];
+    const ScriptRow &r = m_rows[size_t(up.row())];
+    const LanguageEntry &entry = m_table->scripts[r.scriptIndex()].entries[r.languages[size_t(first.row())]];
     const int missing = entry.count - entry.found;
     if (missing <= 0)
         return text + tr("\nAll unicodes mapped, this language is fully supported.");
@@ -310,8 +309,8 @@ void QZOVUnicodeLanguageModel::collectMappedUnicodes(const QModelIndex &index, Z
     if (up.isValid()) {
         if (up.row() >= int(m_rows.size()) || index.row() >= rowCount(up))
             return;
-        const LanguageRow &r = m_rows[size_t(up.row())];
-        const LanguageEntry &entry = m_table->scripts[r.script].entries[r.entries[size_t(index.row())]];
+        const ScriptRow &r = m_rows[size_t(up.row())];
+        const LanguageEntry &entry = m_table->scripts[r.scriptIndex()].entries[r.languages[size_t(index.row())]];
         // One range per mapped code, added in one step (the selection merges
         // neighbours); runs are joined first so that the step stays short.
         ZOVIndexSelection::RangeList runs;

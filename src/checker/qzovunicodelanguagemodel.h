@@ -17,11 +17,15 @@ class QZOVUnicodeLanguageModel : public QAbstractItemModel
 public:
     enum SupportLevel { NotAvailable = 0, Missing = 1, Faulty = 2, Complete = 3 };
 
-    // A visible script row: the script's index in the table and the indexes
-    // of its visible entries, in table order.
-    struct LanguageRow {
-        int script = 0;
-        std::vector<int> entries;
+    // A visible script row: the script's index in the table and the
+    // positions, in the script's list, of its visible languages, in order.
+    struct ScriptRow {
+        explicit ScriptRow(int scriptIndex) : m_scriptIndex(scriptIndex) {}
+        int scriptIndex() const { return m_scriptIndex; }
+        std::vector<int> languages;
+
+    private:
+        int m_scriptIndex;
     };
 
     explicit QZOVUnicodeLanguageModel(QObject *parent = nullptr);
@@ -47,7 +51,7 @@ public:
     bool computed() const { return m_computed; }
     // Null when the table could not be built.
     const LanguageTable *table() const { return m_table; }
-    const std::vector<LanguageRow> &rows() const { return m_rows; }
+    const std::vector<ScriptRow> &rows() const { return m_rows; }
 
     // Lines of missing characters written at most; the rest are counted.
     static constexpr int MaxMissingLines = 134217727;
@@ -67,5 +71,5 @@ private:
     bool m_showMissingLanguages = true;
     bool m_showFaultyLanguages = true;
     bool m_showCompleteLanguages = true;
-    std::vector<LanguageRow> m_rows;
+    std::vector<ScriptRow> m_rows;
 };

@@ -337,8 +337,8 @@ TEST_F(BitmapForms, TheSecondWindowHandsItsControlsToItsFunction)
     OTFBitmapFunction alone(nullptr, nullptr);
     QComboBox sizes;
     QSpinBox zoom;
-    alone.bindWidgets(nullptr, nullptr, nullptr, &sizes, nullptr, nullptr, &zoom, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr, nullptr, nullptr);
+    alone.setWidgets(nullptr, nullptr, nullptr, &sizes, nullptr, nullptr, &zoom, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(alone.strikeCombo(), &sizes);
     EXPECT_EQ(alone.zoomSpin(), &zoom);
     EXPECT_EQ(alone.ttcCombo(), nullptr);

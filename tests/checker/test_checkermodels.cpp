@@ -445,8 +445,8 @@ TEST_F(Models, TheLanguageModelStartsWithEveryRowNotAvailable)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 19);
     EXPECT_EQ(model.columnCount(), 2);
-    EXPECT_EQ(model.rows()[0].script, 0);
-    EXPECT_EQ(model.rows()[0].entries.size(), 105u);
+    EXPECT_EQ(model.rows()[0].scriptIndex(), 0);
+    EXPECT_EQ(model.rows()[0].languages.size(), 105u);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Latin"));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("not available"));
     EXPECT_EQ(model.data(model.index(0, 1), Qt::BackgroundRole).value<QBrush>(), QBrush(Qt::gray));

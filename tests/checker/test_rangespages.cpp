@@ -323,6 +323,47 @@ TEST_F(RangesPages, PrintoutsListTheVisibleFieldsAndEveryBit)
     EXPECT_TRUE(text.contains(QStringLiteral("Korean Johab")));
 }
 
+// Each range word's row holds the form's widgets and points into the bits
+// model's edited record, so a check proposes exactly what the model computed;
+// a page's range support switches rows off without dropping them.
+TEST_F(RangesPages, WordRowsTieTheFormsWidgetsToTheEditedRecordsWords)
+{
+    Opened o = openChecker(QString::fromLatin1(kDejaVuSans));
+    struct Row {
+        QZOVffXLineEdit *unicodeEdit;
+        QLabel *unicodeName;
+        const char *name;
+    } rows[] = {{o.unicode->m_ucr1_edit, o.unicode->m_ucr1_name_label, "ulUnicodeRange1"},
+                {o.unicode->m_ucr2_edit, o.unicode->m_ucr2_name_label, "ulUnicodeRange2"},
+                {o.unicode->m_ucr3_edit, o.unicode->m_ucr3_name_label, "ulUnicodeRange3"},
+                {o.unicode->m_ucr4_edit, o.unicode->m_ucr4_name_label, "ulUnicodeRange4"},
+                {o.unicode->m_cpr1_edit, o.unicode->m_cpr1_name_label, "ulCodePageRange1"},
+                {o.unicode->m_cpr2_edit, o.unicode->m_cpr2_name_label, "ulCodePageRange2"}};
+    Os2Record &edited = o.unicode->model()->editedRecord();
+    uint32_t *words[6] = {&edited.ulUnicodeRange1,  &edited.ulUnicodeRange2,  &edited.ulUnicodeRange3,
+                          &edited.ulUnicodeRange4,  &edited.ulCodePageRange1, &edited.ulCodePageRange2};
+    const QList<OTFCheckerCharacterRanges::WordRow> &wordRows = o.unicode->wordRows();
+    ASSERT_EQ(wordRows.size(), 6);
+    check(o.unicode);
+    for (int w = 0; w < 6; ++w) {
+        SCOPED_TRACE(rows[w].name);
+        const OTFCheckerCharacterRanges::WordRow &row = wordRows[w];
+        EXPECT_EQ(row.edit(), rows[w].unicodeEdit);
+        EXPECT_EQ(row.nameLabel(), rows[w].unicodeName);
+        EXPECT_EQ(row.nameLabel()->text(), QLatin1String(rows[w].name));
+        EXPECT_EQ(row.computedWord(), words[w]);
+        // The Unicode page shows and proposes the four Unicode words only.
+        EXPECT_EQ(row.isActive(), w < 4);
+        if (row.isActive())
+            EXPECT_EQ(row.edit()->text(), shown(row.edit(), *row.computedWord()));
+    }
+    const QList<OTFCheckerCharacterRanges::WordRow> &codeRows = o.codePage->wordRows();
+    ASSERT_EQ(codeRows.size(), 6);
+    EXPECT_EQ(codeRows[4].computedWord(), &o.codePage->model()->editedRecord().ulCodePageRange1);
+    for (int w = 0; w < 6; ++w)
+        EXPECT_EQ(codeRows[w].isActive(), w >= 4) << w;
+}
+
 TEST_F(RangesPages, FontsLackingWhatTheComputationNeeds)
 {
     QTemporaryDir dir;
