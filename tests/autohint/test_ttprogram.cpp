@@ -71,6 +71,14 @@ TEST(TtProgram, PushesAreWrittenInRunsFromTheLastValue)
     }
     encode({300, 301}, 4, &status);
     EXPECT_EQ(status, TT_CODE_FULL);
+    // Eight values are the longest PUSHB: its nine bytes fill a buffer of
+    // nine exactly, with nothing written past it.
+    const std::vector<int32_t> eight{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<uint8_t> exact(9);
+    int end = 0;
+    EXPECT_EQ(tt_push_encode(eight.data(), 8, exact.data(), &end, 9), 0);
+    EXPECT_EQ(end, 9);
+    EXPECT_EQ(exact, (Ops{0xB7, 8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST(TtProgram, FrameAndMinimumDistances)

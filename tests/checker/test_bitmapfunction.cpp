@@ -230,6 +230,37 @@ struct BitmapTest : ViewerTest {
 
 using BitmapFunction = BitmapTest;
 
+// The import's target glyph: the ids of the font, 0 to one below its count.
+TEST_F(BitmapFunction, TheImportTargetIsRefusedPastTheFontsLastGlyph)
+{
+    struct FiveGlyphs : QZOVffFont {
+        int glyphCount(int) override { return 5; }
+    } font;
+    OTFBitmapFunction function(nullptr, nullptr);
+    const struct {
+        const char *typed;
+        bool accepted;
+        int gid;
+    } cases[] = {{"0", true, 0}, {"4", true, 4}, {"5", false, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        dialogAnswer = [&](QDialog *) { return typed; };
+        log.lines.clear();
+        questions.clear();
+        ZOVGid gid;
+        EXPECT_EQ(function.askTargetGlyph(&font, 0, &gid), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(gid, ZOVGid(uint32_t(c.gid)));
+            EXPECT_EQ(log.errors(), 0);
+        } else {
+            EXPECT_EQ(log.lines, QStringList{"[ERROR] Glyph identifier 5 out of range 0 - 4."});
+            EXPECT_EQ(questions, QStringList{"Import Bitmap|Glyph identifier 5 out of range 0 - 4."});
+        }
+    }
+    dialogAnswer = nullptr;
+}
+
 TEST_F(BitmapFunction, TheGlyphSpinBoxStepsToTheNeighbourInItsDirectionAndStopsAtTheEnds)
 {
     open(fixtureFont(*dir, true, false));

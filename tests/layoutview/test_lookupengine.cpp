@@ -408,6 +408,60 @@ TEST(LookupEngine, LookupsOutsideTheListOrTheTablesFail)
     EXPECT_EQ(letters(s.s), "xay");
 }
 
+// A subtable without a readable list does not end the run, but a lookup
+// that no later subtable applies still fails because of it.
+TEST(LookupEngine, ASubtableWithoutItsListFailsALookupNoOtherSubtableApplies)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("multiple.ttf"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables import otTables as ot
+names = ['.notdef', 'a', 'b']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x61: 'a', 0x62: 'b'})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'T', 'styleName': 'R'})
+fb.addOpenTypeFeatures('feature ccmp { sub b by b b; } ccmp;')
+lookup = fb.font['GSUB'].table.LookupList.Lookup[0]
+empty = ot.MultipleSubst(); empty.Format = 1; empty.mapping = {}
+lookup.SubTable.insert(0, empty); lookup.SubTableCount = 2
+fb.font.save(sys.argv[1])
+)PY"),
+                                                      path});
+    python.waitForFinished(60000);
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    Opened font(path, "GSUB");
+    ASSERT_EQ(font.lookupList.childXNode(0, "SubTable").itemCount(), 2);
+    const struct {
+        int glyph;
+        bool applied;
+        std::string after;
+    } cases[] = {{1, false, "1"}, {2, true, "2 2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.glyph);
+        StringPtr s;
+        LayoutGlyphStringSetLength(s.s, 1);
+        LayoutGlyphStringSetGid(s.s, 0, c.glyph);
+        LayoutGlyphStringSetPos(s.s, 0, 0, 0, 500, 0);
+        StdoutCapture posted;
+        EXPECT_EQ(ApplyLookup(font.lookupList, 0, s.s, 0), c.applied);
+        EXPECT_EQ(warnings(posted.take()),
+                  c.applied ? "" : "[WARNING] Failed to apply multiple substitution lookup #0.");
+        std::string gids;
+        for (uint32_t i = 0; i < LayoutGlyphStringLength(s.s); ++i)
+            gids += (i ? " " : "") + std::to_string(LayoutGlyphStringGetGid(s.s, int32_t(i)));
+        EXPECT_EQ(gids, c.after);
+    }
+}
+
 TEST(LookupEngine, DamagedTablesGiveTheAccessError)
 {
     ASSERT_FALSE(fonts().glyphs.empty()) << fonts().buildOutput;

@@ -293,6 +293,71 @@ print('ok')
 
 } // namespace
 
+// A script with a default language system and two languages whose features
+// differ: each choice shows the features of its own language system.
+TEST_F(LayoutViewer, EachLanguageShowsItsOwnFeatures)
+{
+    QTemporaryDir dir;
+    const std::string made = runPython(R"(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+names = ['.notdef', 'a', 'b', 'c']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x61: 'a', 0x62: 'b', 0x63: 'c'})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'T', 'styleName': 'R'})
+fb.addOpenTypeFeatures('''
+languagesystem latn dflt;
+languagesystem latn DEU;
+languagesystem latn TRK;
+feature liga { sub a b by c; } liga;
+feature salt { script latn; language DEU exclude_dflt; sub a by b; } salt;
+feature smcp { script latn; language TRK exclude_dflt; sub b by c; } smcp;
+''')
+s = fb.font['GSUB'].table.ScriptList.ScriptRecord[0].Script
+f = fb.font['GSUB'].table.FeatureList.FeatureRecord
+for l in [s.DefaultLangSys] + [r.LangSys for r in s.LangSysRecord]:
+    print(' '.join(f[i].FeatureTag for i in l.FeatureIndex))
+fb.font.save(sys.argv[1] + '/languages.ttf')
+)",
+                                       {dir.path().toStdString()});
+    std::istringstream lines(made);
+    std::string dflt, deu, trk;
+    std::getline(lines, dflt);
+    std::getline(lines, deu);
+    std::getline(lines, trk);
+    ASSERT_EQ(dflt, "liga") << made;
+    ASSERT_NE(deu, trk);
+    QZOVffOTF file(dir.filePath(QStringLiteral("languages.ttf")), 1);
+    OTFLayoutDisplay viewer(nullptr, Qt::Window);
+    viewer.setOTF(&file, 0);
+    ASSERT_EQ(viewer.tableTag(), QStringLiteral("GSUB"));
+    viewer.selectScript(1);
+    ASSERT_EQ(tagsOf(viewer.m_language_combo, 0), QStringLiteral("<any> <default> DEU  TRK "));
+    const auto shownFeatures = [&] {
+        QStringList tags;
+        for (int i = 1; i < viewer.m_feature_combo->count(); ++i)
+            tags << viewer.m_feature_combo->itemText(i).section(QStringLiteral(") "), 1).section(QStringLiteral(", "), 0, 0).remove('\'');
+        return tags.join(' ').toStdString();
+    };
+    const struct {
+        int item, language;
+        const std::string &features;
+    } choices[] = {{1, 0, dflt}, {2, 1, deu}, {3, 2, trk}};
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.item);
+        viewer.selectLanguage(c.item);
+        EXPECT_EQ(viewer.languageIndex(), c.language);
+        EXPECT_EQ(shownFeatures(), c.features);
+    }
+}
+
 TEST_F(LayoutViewer, DamagedTablesGiveShortCombosAndAFinishedReport)
 {
     QTemporaryDir dir;

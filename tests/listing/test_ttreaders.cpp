@@ -167,6 +167,13 @@ TEST(Format4Lookup, EdgeCases)
         SfntFreeCmapSubtables(&t);
     }
     {
+        // The segment's last glyph is the last there is: nothing wraps.
+        SCOPED_TRACE("a delta segment mapping 'A' to glyph 0xFFFF");
+        CmapRawTable *t = decoded(cmap4({{1, {{0x41, 0x41, int16_t(0xFFBE), {}}, {0xFFFF, 0xFFFF, 1, {}}}}}));
+        expectCodes(t, {{0xFFFF, 0x41}, {0, 0xFFFF}, {1, 0}, {0x41, 0}});
+        SfntFreeCmapSubtables(&t);
+    }
+    {
         SCOPED_TRACE("no format 4 subtable");
         CmapRawTable *t = decoded(TableBytes().u16(0).u16(0).b);
         EXPECT_EQ(SfntCmapFormat4Lookup(t, 3), 0);

@@ -24,9 +24,9 @@ struct Scaled {
 };
 
 Scaled scale(StemGlyph g, float fx, float fy, int advanceMode = 3, int variant = 0, float unit = 2048,
-             float *zones = nullptr, int zoneCount = 0, float xo = 0, float yo = 0)
+             float *zones = nullptr, int zoneCount = 0, float xo = 0, float yo = 0, float lsb = 50, float rsb = 50)
 {
-    Scaled s{g};
+    Scaled s{g, lsb, rsb};
     const int n = s.g.n(), plain = 1, zoneMode = 0;
     const float zoneDepth = 0;
     stemrecog2(&variant, s.g.types.data(), s.g.x.data(), s.g.y.data(), &n, &s.lsb, &s.rsb, s.g.senses.data(),
@@ -189,6 +189,26 @@ TEST(StemScaling, FactorsAndModes)
             for (int i = 0; i < s.g.n(); ++i)
                 ASSERT_TRUE(s.g.x[size_t(i)] == std::round(s.g.x[size_t(i)]) && s.g.y[size_t(i)] == std::round(s.g.y[size_t(i)]));
         }
+        EXPECT_EQ(s.lsb, c.lsb);
+        EXPECT_EQ(s.rsb, c.rsb);
+    }
+}
+
+// Scaled side bearings are whole units; halves go away from zero on both
+// sides, so a glyph and its mirror image get mirrored bearings.
+TEST(StemScaling, ScaledSideBearingsRoundHalvesAwayFromZero)
+{
+    const struct {
+        float lsbIn, rsbIn, lsb, rsb;
+    } cases[] = {
+        {-15, 15, -8, 8},
+        {-5, 5, -3, 3},
+        {-14, 14, -7, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lsbIn);
+        const Scaled s = scale(letterH(), 0.5f, 1, 0, 0, 15000, nullptr, 0, 0, 0, c.lsbIn, c.rsbIn);
+        ASSERT_EQ(s.status, 0);
         EXPECT_EQ(s.lsb, c.lsb);
         EXPECT_EQ(s.rsb, c.rsb);
     }
