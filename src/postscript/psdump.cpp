@@ -15,10 +15,16 @@ void endLine()
     std::cout << '\n' << std::flush;
 }
 
+// The names of the type codes, by the bit each code sets.
+const char *const kTypeCodeNames[14] = {"PS_TYPE_INTEGER", "PS_TYPE_REAL",  "PS_TYPE_BOOLEAN", "PS_TYPE_ARRAY",
+                                        "PS_TYPE_STRING",  "PS_TYPE_NAME",  "PS_TYPE_DICT",    "PS_TYPE_OpCode",
+                                        "PS_TYPE_FILE",    "PS_TYPE_MARK",  "PS_TYPE_NULL",    "PS_TYPE_SAVE",
+                                        "PS_TYPE_STACK",   "PS_TYPE_PROC"};
+
 const char *typeName(uint16_t type)
 {
     const int i = int(std::lround(std::log2(double(type ? type : 1))));
-    return i >= 0 && i < 14 ? PS_Type_Names[i] : "";
+    return i >= 0 && i < 14 ? kTypeCodeNames[i] : "";
 }
 
 void statisticsBlock(const TGF_Signet *signet)

@@ -4,6 +4,10 @@
 #include "psenv.h"
 
 PS_Item *PS_Error(PS_Environment *env, const char *name);
+// Runs the handler (which it releases) under errordict, prints the two stack titles, empties
+// the operand and exec stacks and defines dump and setconditionhandler in the top dictionary.
+// Nothing calls it; it is kept for a debugging session to start over after an error.
+void PS_Error_Reset(PS_Environment *env, PS_Item *handler);
 PS_Item *PS_Check_Count(PS_Environment *env, int32_t n);
 PS_Item *PS_Check_Type(PS_Environment *env, const PS_Item *item, int mask);
 PS_Item *PS_Check_Operand_Masks(PS_Environment *env, const int *masks, int k);

@@ -33,6 +33,8 @@ PS_Item *PS_Function_errordict(PS_Environment *env);
 PS_Item *PS_Function_systemdict(PS_Environment *env);
 PS_Item *PS_Function_userdict(PS_Environment *env);
 PS_Item *PS_Function_procset(PS_Environment *env);
+// Pops a string operand and releases it; no operator reaches it.
+PS_Item *PS_Discard_String(PS_Environment *env);
 // Rotates the top n operands by j places towards the top, in place.
 void PS_Roll_Stack(PS_Environment *env, int32_t n, int32_t j);
 PS_Item *PS_Function_braceright(PS_Environment *env);

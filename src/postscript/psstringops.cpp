@@ -133,6 +133,14 @@ PS_Item *search(PS_Environment *env, bool anchored)
 
 } // namespace
 
+PS_Item *PS_Discard_String(PS_Environment *env)
+{
+    if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_STRING))
+        return e;
+    PS_Drop_Operand(env);
+    return nullptr;
+}
+
 PS_Item *PS_Function_string(PS_Environment *env)
 {
     if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_INTEGER))
