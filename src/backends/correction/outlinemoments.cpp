@@ -87,3 +87,9 @@ int outlinemoments(const int *n, const int16_t *types, const float *x, const flo
                             angle, largest, smallest, &status);
     return status == 0 ? 0 : 1;
 }
+
+int outlinemoments_args(int n, const int16_t *types, const float *x, const float *y, float *area, float *cx,
+                        float *cy, float *angle, float *largest, float *smallest)
+{
+    return outlinemoments(&n, types, x, y, area, cx, cy, angle, largest, smallest);
+}

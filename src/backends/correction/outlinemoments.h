@@ -19,3 +19,7 @@ int outline_moments_prepare(const int16_t *types, const float *x, const float *y
 // the outline has no area (no closed contour, too many contours, none).
 int outlinemoments(const int *n, const int16_t *types, const float *x, const float *y, float *area, float *cx,
                    float *cy, float *angle, float *largest, float *smallest);
+
+// outlinemoments with the count by value, for a debugger's call line.
+int outlinemoments_args(int n, const int16_t *types, const float *x, const float *y, float *area, float *cx,
+                        float *cy, float *angle, float *largest, float *smallest);

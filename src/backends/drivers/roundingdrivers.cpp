@@ -6,6 +6,7 @@
 #include "rwbcontours.h"
 #include "rwbheader.h"
 #include "sfntimplied.h"
+#include "testwrites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,9 +99,16 @@ std::vector<int16_t> tableOf(const Points &p, int *status)
 // The BE or QQ record through ZR: converted, rounded, and converted back
 // with the input's own segments wherever the rounding left them alone.
 int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param,
-                   bool quadratic, const char *name, const char *back)
+                   bool quadratic, const char *name, const char *back, int debugLevel)
 {
     const int n = rwb_get_point_count(rec);
+    const int number = rwb_get_number(rec);
+    const float width = float(rwb_get_width(rec)), lsb = float(rwb_get_lsb(rec));
+    // Debug level 99 leaves each step's points in a test font file.
+    const auto testWrite = [&](const char *file, const Points &p) {
+        if (debugLevel == 99)
+            testwritec(file, &number, &p.n, p.types.data(), p.x.data(), p.y.data(), &width, &lsb);
+    };
     // Smooth points become corners, so that the rounding may take them.
     for (int i = 1; i < n; ++i)
         if (rec->types[i] == 15)
@@ -121,6 +129,7 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
             return 1;
         }
     }
+    testWrite(quadratic ? "qqold.qq" : "beold.be", input);
     const std::vector<int32_t> selection = selectionOf(flags, n);
     int st = 0;
     const std::vector<int16_t> itable = tableOf(input, &st);
@@ -150,13 +159,13 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
         std::printf("<%s> conversion failed\n", name);
         return 1;
     }
+    testWrite("zrold.zr", zr);
     std::vector<int32_t> zsel(size_t(zr.n), 0);
     for (int i = 0; i < n; ++i)
         if (selection[size_t(i)])
             for (int k = 0; k < zr.n; ++k)
                 if (zr.x[size_t(k)] == rec->x[i] && zr.y[size_t(k)] == rec->y[i])
                     zsel[size_t(k)] = 1;
-    const int number = rwb_get_number(rec);
     RwbSnapshot *snap = rwbsnap_new(&number, &zr.n, zr.types.data(), zr.x.data(), zr.y.data(),
                                     ztable.data(), rwb_get_header(rec));
     if (!snap) {
@@ -168,6 +177,8 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
     Points result;
     result.clear(kRoundCapacity);
     bool ok = roundPoints(zr, zsel, param, mergeTolerance(rec)) == 0;
+    if (ok)
+        testWrite("zrnew.zr", zr);
     if (ok) {
         ztable = tableOf(zr, &st);
         ok = st == 0;
@@ -186,19 +197,20 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
         std::printf("<%s> %s failed\n", name, back);
         return 1;
     }
+    testWrite(quadratic ? "qqnew.qq" : "benew.be", result);
     return storePoints(rec, result);
 }
 
 } // namespace
 
-int lgron1be(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param)
+int lgron1be(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param, int debugLevel)
 {
-    return roundThroughZr(rec, flags, param, false, "lgron1be", "backbe");
+    return roundThroughZr(rec, flags, param, false, "lgron1be", "backbe", debugLevel);
 }
 
-int lgron1qq(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param)
+int lgron1qq(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param, int debugLevel)
 {
-    return roundThroughZr(rec, flags, param, true, "lgron1qq", "backqq");
+    return roundThroughZr(rec, flags, param, true, "lgron1qq", "backqq", debugLevel);
 }
 
 int rwb_rounding(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param)

@@ -11,6 +11,7 @@
 #include "rwbtangentmark.h"
 #include "rwbzrprepare.h"
 #include "sfntimplied.h"
+#include "testwrites.h"
 #include "xdiscrebuild.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// The test font file writes of the QQ branch; only a debugging session sets it.
+bool testWrites = false;
 
 constexpr float kBody = 15000;
 
@@ -287,6 +291,11 @@ int runXdisc(int format, int *count, int16_t *types, float *x, float *y, int cap
                               be.y.data(), &be.n, &broom)
                 != 0)
                 return 2;
+            if (testWrites) {
+                const int before = 1, after = 2;
+                testwritezrc("xdiscon.zr", &before, &qn, qt.data(), qx.data(), qy.data());
+                testwritezrc("xdiscon.zr", &after, &be.n, be.t.data(), be.x.data(), be.y.data());
+            }
             // The selected points again among the BE points.
             std::vector<int> bends = contourEnds(be.n, be.t.data());
             std::vector<int> bsel;
@@ -362,6 +371,13 @@ int runXdisc(int format, int *count, int16_t *types, float *x, float *y, int cap
 }
 
 } // namespace
+
+bool pivra_xdisconnector_test_writes(bool on)
+{
+    const bool previous = testWrites;
+    testWrites = on;
+    return previous;
+}
 
 int pivra_xdisconnector(int format, int *count, int16_t *types, float *x, float *y, int capacity,
                         float *midx, float *midy, const int32_t *selected, int unit)

@@ -26,3 +26,8 @@ int xdisconbezier(const int *ncontours, const int *count, int *total, const int1
 // not rebuilt, no room for the bridges or the result, an unknown format.
 int pivra_xdisconnector(int format, int *count, int16_t *types, float *x, float *y, int capacity,
                         float *midx, float *midy, const int32_t *selected, int unit);
+
+// A debugging switch, off unless set: the QQ branch then writes its points
+// before and after the conversion to BE into the test font file
+// "xdiscon.zr" (characters 1 and 2). Returns the previous setting.
+bool pivra_xdisconnector_test_writes(bool on);

@@ -641,3 +641,16 @@ int sorcon_axisweights(const float *a, const float *b, const float *c, const flo
 }
 
 const char *sorcon_message() { return lastMessage; }
+
+int ccords(const char *caption, const int16_t *k, const int *koanf1, const int *koend1, const int16_t *kk,
+           const int *koanf2, const int *koend2)
+{
+    std::printf("ccords: %s fortran koanf1 %d koend1 %d / koanf2 %d koend2 %d\n", caption ? caption : "", *koanf1,
+                *koend1, *koanf2, *koend2);
+    int i = *koanf1, j = *koanf2;
+    for (; i <= *koend1 && j <= *koend2; ++i, ++j)
+        if (k[i - 1] != kk[j - 1])
+            std::printf("k[%d] != kk[%d]  ----  %d  %d\n", i, j, int(k[i - 1]), int(kk[j - 1]));
+    std::fflush(stdout);
+    return i;
+}

@@ -62,3 +62,9 @@ int sorcon_axisweights(const float *a, const float *b, const float *c, const flo
 
 // The message of the last identification, for callers without a buffer.
 const char *sorcon_message();
+
+// Debug comparison of k[koanf1..koend1] with kk[koanf2..koend2] (1-based),
+// in step: a heading line, then one line per position whose values differ.
+// Returns the index of k the walk reached (one past the shorter range).
+int ccords(const char *caption, const int16_t *k, const int *koanf1, const int *koend1, const int16_t *kk,
+           const int *koanf2, const int *koend2);

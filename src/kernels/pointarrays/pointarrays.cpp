@@ -524,6 +524,51 @@ void halves(const Segment &c, Segment *a, Segment *b)
 
 namespace {
 
+const char *segmentKindName(int kind)
+{
+    return kind == kLine ? "'LINE'" : kind == kCurve ? "'CURVE'" : "'unknown'";
+}
+
+} // namespace
+
+void backtoqq_list_be(const char *label, const int16_t *types, const float *x, const float *y, int n)
+{
+    std::vector<Segment> segs;
+    if (types && x && y && n > 0)
+        cubicSegments(types, x, y, n, segs);
+    const int count = int(segs.size());
+    for (int k = 0; k < count; ++k) {
+        const Segment &g = segs[size_t(k)];
+        std::printf("%s BE Segement %d of %d, type %s\n", label ? label : "", k + 1, count, segmentKindName(g.kind));
+        std::printf("    bs->xa  /   bs->ya  %f %f\n", double(g.xa), double(g.ya));
+        if (g.kind == kCurve) {
+            std::printf("    bs->xc1 /   bs->yc1 %f %f\n", double(g.xc1), double(g.yc1));
+            std::printf("    bs->xc2 /   bs->yc2 %f %f\n", double(g.xc2), double(g.yc2));
+        }
+        std::printf("    bs->xe  /   bs->ye  %f %f\n", double(g.xe), double(g.ye));
+    }
+    std::fflush(stdout);
+}
+
+void backtoqq_list_qq(const char *label, const int16_t *types, const float *x, const float *y, int n)
+{
+    std::vector<Segment> segs;
+    if (types && x && y && n > 0)
+        quadraticSegments(types, x, y, n, segs);
+    const int count = int(segs.size());
+    for (int k = 0; k < count; ++k) {
+        const Segment &g = segs[size_t(k)];
+        std::printf("%s QQ Segement %d of %d, type %s\n", label ? label : "", k + 1, count, segmentKindName(g.kind));
+        std::printf("    qs->xa  /   qs->ya  %f %f\n", double(g.xa), double(g.ya));
+        if (g.kind == kCurve)
+            std::printf("    qs->xc  /   qs->yc  %f %f\n", double(g.xc1), double(g.yc1));
+        std::printf("    qs->xe  /   qs->ye  %f %f\n", double(g.xe), double(g.ye));
+    }
+    std::fflush(stdout);
+}
+
+namespace {
+
 // One more output point, false when the arrays are full.
 bool appendPoint(int16_t *types, float *x, float *y, int *count, int capacity, int type, float px, float py)
 {

@@ -69,6 +69,11 @@ int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const fl
              const int *ccount, const int16_t *ctypes, const float *cx, const float *cy,
              int *ocount, int16_t *otypes, float *ox, float *oy, const int *capacity);
 
+// Debug listings on standard output of the segments backtoqq cuts points
+// 0..n-1 into, cubic (BE) or quadratic (QQ), each block headed by label.
+void backtoqq_list_be(const char *label, const int16_t *types, const float *x, const float *y, int n);
+void backtoqq_list_qq(const char *label, const int16_t *types, const float *x, const float *y, int n);
+
 // x rounded to n decimals, halves away from zero (2.25 to 2.3, -2.25 to
 // -2.3). A value whose scaled form leaves the 32-bit range, or is not a
 // number, comes back unchanged.

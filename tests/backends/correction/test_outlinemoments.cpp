@@ -205,3 +205,23 @@ for line in sys.stdin:
 }
 
 } // namespace
+
+// The count-by-value form gives what the address form gives: a 200 by 100
+// rectangle with a 50 by 50 hole at its left.
+TEST(OutlineMoments, TheArgumentFormCallsTheAddressForm)
+{
+    const std::vector<int16_t> t = {12, 13, 13, 13, 13, 12, 13, 13, 13, 13};
+    const std::vector<float> x = {0, 200, 200, 0, 0, 25, 25, 75, 75, 25};
+    const std::vector<float> y = {0, 0, 100, 100, 0, 25, 75, 75, 25, 25};
+    const int n = int(t.size());
+    float a[6] = {}, b[6] = {};
+    ASSERT_EQ(outlinemoments(&n, t.data(), x.data(), y.data(), &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]), 0);
+    ASSERT_EQ(outlinemoments_args(n, t.data(), x.data(), y.data(), &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]), 0);
+    EXPECT_NEAR(a[0], 20000 - 2500, 0.5);
+    // The hole pulls the centre of gravity to the right of 100.
+    EXPECT_NEAR(a[1], (20000 * 100.0 - 2500 * 50.0) / 17500, 0.01);
+    EXPECT_NEAR(a[2], 50, 0.01);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(a[i], b[i]) << i;
+    EXPECT_EQ(outlinemoments_args(2, t.data(), x.data(), y.data(), &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]), 1);
+}

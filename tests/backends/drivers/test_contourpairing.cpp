@@ -282,3 +282,37 @@ TEST(ContourPairing, SecondOutlineTakesTheFirstOnesOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Two ranges compared in step, 1-based as the tables are numbered: each
+// differing position is named by both indices.
+TEST(ContourPairing, TheDebugComparisonListsWhereTheRangesDiffer)
+{
+    const int16_t k[] = {5, 6, 7, 8, 9};
+    const int16_t kk[] = {0, 6, 1, 8};
+    const struct {
+        int a1, e1, a2, e2;
+        int reached;
+        const char *printed;
+    } cases[] = {
+        {2, 5, 1, 4, 6,
+         "ccords: table fortran koanf1 2 koend1 5 / koanf2 1 koend2 4\n"
+         "k[2] != kk[1]  ----  6  0\n"
+         "k[3] != kk[2]  ----  7  6\n"
+         "k[4] != kk[3]  ----  8  1\n"
+         "k[5] != kk[4]  ----  9  8\n"},
+        {2, 4, 2, 4, 5, "ccords: table fortran koanf1 2 koend1 4 / koanf2 2 koend2 4\nk[3] != kk[3]  ----  7  1\n"},
+        // The shorter range ends the walk.
+        {1, 5, 4, 4, 2, "ccords: table fortran koanf1 1 koend1 5 / koanf2 4 koend2 4\nk[1] != kk[4]  ----  5  8\n"},
+        {3, 2, 1, 4, 3, "ccords: table fortran koanf1 3 koend1 2 / koanf2 1 koend2 4\n"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStdout();
+        const int reached = ccords("table", k, &c.a1, &c.e1, kk, &c.a2, &c.e2);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(reached, c.reached) << c.printed;
+    }
+}
+
+} // namespace

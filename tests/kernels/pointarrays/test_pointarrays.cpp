@@ -401,3 +401,40 @@ TEST(BackToQq, BendWithParallelEndTangentsGoesBackInHalves)
         }
     }
 }
+
+namespace {
+
+// The segment listings name each segment's kind and its points, controls
+// only for curves, numbered per listing.
+TEST(PointArrays, TheSegmentListingsShowWhatBacktoqqCuts)
+{
+    const std::vector<int16_t> qt = {12, 14, 13, 13}, bt = {12, 14, 14, 13, 13};
+    const std::vector<float> qx = {0, 50, 100, 0}, qy = {0, 100, 0, 0};
+    const std::vector<float> bx = {0, 30, 70, 100, 0}, by = {0, 90, 90, 0, 0};
+    testing::internal::CaptureStdout();
+    backtoqq_list_qq("old", qt.data(), qx.data(), qy.data(), int(qt.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "old QQ Segement 1 of 2, type 'CURVE'\n"
+              "    qs->xa  /   qs->ya  0.000000 0.000000\n"
+              "    qs->xc  /   qs->yc  50.000000 100.000000\n"
+              "    qs->xe  /   qs->ye  100.000000 0.000000\n"
+              "old QQ Segement 2 of 2, type 'LINE'\n"
+              "    qs->xa  /   qs->ya  100.000000 0.000000\n"
+              "    qs->xe  /   qs->ye  0.000000 0.000000\n");
+    testing::internal::CaptureStdout();
+    backtoqq_list_be("new", bt.data(), bx.data(), by.data(), int(bt.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "new BE Segement 1 of 2, type 'CURVE'\n"
+              "    bs->xa  /   bs->ya  0.000000 0.000000\n"
+              "    bs->xc1 /   bs->yc1 30.000000 90.000000\n"
+              "    bs->xc2 /   bs->yc2 70.000000 90.000000\n"
+              "    bs->xe  /   bs->ye  100.000000 0.000000\n"
+              "new BE Segement 2 of 2, type 'LINE'\n"
+              "    bs->xa  /   bs->ya  100.000000 0.000000\n"
+              "    bs->xe  /   bs->ye  0.000000 0.000000\n");
+    testing::internal::CaptureStdout();
+    backtoqq_list_be("none", bt.data(), bx.data(), by.data(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+} // namespace
