@@ -221,3 +221,82 @@ TEST(PsStringOps, DiscardingAStringPopsOnlyAString)
     EXPECT_EQ(errorName(p.env, PS_Discard_String(p.env)), "typecheck");
     EXPECT_EQ(p.stack(), "(abc) 5");
 }
+
+// A contour's counts by its kind: points by their types, a polygon's points
+// all corners, a B-spline's corners where its knots step.
+TEST(PsDump, ContourStatisticsByKind)
+{
+    TGF_Point points[5] = {{TGF_POINT_START, 0, 0},
+                           {TGF_POINT_CORNER, 1, 0},
+                           {TGF_POINT_CURVE, 1, 1},
+                           {TGF_POINT_TANGENT, 0, 1},
+                           {TGF_POINT_CORNER, 0, 0}};
+    float knots[8] = {0, 0, 0, 1, 2, 2, 2, 2};
+    TGF_BSpline_Segment spline{};
+    spline.k = 3;
+    spline.n = 5;
+    spline.knots = knots;
+    TGF_Contour ofPoints{}, polygon{}, bspline{}, other{};
+    ofPoints.kind = TGF_KIND_POINTS;
+    ofPoints.N = 5;
+    ofPoints.data = points;
+    polygon.kind = TGF_KIND_POLYGON;
+    polygon.N = 4;
+    bspline.kind = TGF_KIND_BSPLINE;
+    bspline.data = &spline;
+    other.kind = TGF_KIND_SEGMENTS;
+    other.N = 9;
+    const struct {
+        const char *name;
+        const TGF_Contour *contour;
+        int32_t points, corners, curves, tangents;
+    } cases[] = {
+        {"points", &ofPoints, 5, 2, 1, 1},
+        {"polygon", &polygon, 4, 4, 0, 0},
+        // Knots 3 and 4 step up, knot 5 repeats knot 4.
+        {"B-spline", &bspline, 5, 2, 0, 0},
+        {"another kind", &other, 0, 0, 0, 0},
+        {"none", nullptr, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        int32_t p = -1, k = -1, u = -1, t = -1;
+        TGF_Contour_Statistics(c.contour, p, k, u, t);
+        EXPECT_EQ(std::vector<int32_t>({p, k, u, t}), std::vector<int32_t>({c.points, c.corners, c.curves, c.tangents}))
+            << c.name;
+    }
+}
+
+// Arrays and stacks list the numbers of their elements (the item printer
+// itself prints nothing); the environment dump has its twelve sections.
+TEST(PsDump, ArraysStacksAndTheEnvironment)
+{
+    EnvFixture f;
+    PS_Item *array = held(PS_Create_Array_Item(f.env, 2));
+    PS_Array_Put(f.env, array, 1, PS_Create_Integer_Item(f.env, 1));
+    PS_Array_Put(f.env, array, 2, PS_Create_Integer_Item(f.env, 2));
+    const std::string a = printed([&] { PS_Dump_Array(array, 3); });
+    EXPECT_EQ(a.rfind("(Addr :", 0), 0u) << a;
+    EXPECT_EQ(a.substr(a.find('\n')), "\n  1  2");
+    PS_Item *stack = held(PS_Create_Stack_Item(f.env, 4));
+    PS_Push_Stack(stack, PS_Create_Integer_Item(f.env, 7));
+    PS_Push_Stack(stack, PS_Create_Integer_Item(f.env, 8));
+    EXPECT_EQ(printed([&] { PS_Dump_Stack(stack, 4); }), "   0   1");
+    // The stack of an item dump one column in: slot numbers one wide.
+    EXPECT_EQ(printed([&] { PS_Dump_Item(stack, 0); }), "[L,u,1](PS_TYPE_STACK)\n01\n");
+    PS_Release_Item(f.env, &array);
+    PS_Release_Item(f.env, &stack);
+
+    EXPECT_EQ(printed([] { PS_Dump_Environment(nullptr); }), "Environment ist NIL NIL NIL NIL !!!!!!!\n");
+    const std::string all = printed([&] { PS_Dump_Environment(f.env); });
+    const std::string dashes = " " + std::string(61, '-');
+    size_t at = 0;
+    for (const char *title : {" Dump Error_Dict ", " Dump System_Dict ", " Dump User_Dict ", " Dump Font_Dict ",
+                              " Dump Procset_Dict ", " Dump Procset_Loaded_Dict ", " Dump Oper_Stack ",
+                              " Dump Type1_BuildChar_Oper_Stack ", " Dump Dict_Stack ", " Dump Exec_Stack ",
+                              " Dump Graphic_Stack ", " Dump PS_GState "}) {
+        const size_t found = all.find(dashes + "\n" + title + "\n" + dashes + "\n", at);
+        ASSERT_NE(found, std::string::npos) << title;
+        at = found + 1;
+    }
+    EXPECT_EQ(all.substr(all.size() - dashes.size() - 3), dashes + "\n\n\n");
+}
