@@ -18,6 +18,8 @@
 #include "qzovoutline.h"
 #include "sfntcmap.h"
 #include "realfonts.h"
+#include "ttdump.h"
+#include "ttdumpglyphs.h"
 #include "sfntglyf.h"
 #include "uglrepository.h"
 #include "zovalloc.h"
@@ -690,6 +692,55 @@ TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
     EXPECT_EQ(uglOptionFlags(nullptr, -1), 0u);
     QZOVSettings::clear();
     QZOVSettings::release();
+}
+
+// A glyph shown in the list is listed from the stored glyph it stands for:
+// its own while unchanged, the one after it once a glyph before it is
+// removed; an edited glyph, which has no stored bytes, lists the stored table.
+TEST(UGLGlyfList, TheListingOfAnItemIsTheStoredGlyphItShows)
+{
+    StdoutCapture quiet;
+    QTemporaryDir dir;
+    QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    SfntFont *font = file.fontNode(0)->sfntFont();
+    ASSERT_NE(font, nullptr);
+    auto fileText = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
+    };
+    auto stored = [&](int glyph) {
+        const QString path = dir.filePath(QStringLiteral("stored%1.txt").arg(glyph));
+        const QByteArray local = QFile::encodeName(path);
+        EXPECT_EQ(ttdumpHeader(font, local.constData()), 0);
+        EXPECT_EQ(ttdumpGlyph(font, local.constData(), uint16_t(glyph)), 0);
+        return fileText(path);
+    };
+    auto listed = [&](int item) {
+        const QString path = dir.filePath(QStringLiteral("item%1.txt").arg(item));
+        list->selectListItem(item, "numberOfContours");
+        list->dumpText(path);
+        return fileText(path);
+    };
+    EXPECT_EQ(listed(36), stored(36));
+    ASSERT_TRUE(list->removeSelection(QZOVffSelection("/OTF/glyf/List", 10, 10), 1, true));
+    ASSERT_NE(stored(36), stored(37));
+    const struct {
+        int item, glyph;
+    } cases[] = {{5, 5}, {36, 37}, {100, 101}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(listed(c.item), stored(c.glyph));
+    }
+    std::unique_ptr<QZOVOutline> o(file.outline(0, 36, 1000, 1000, 1, 1, 0));
+    ASSERT_NE(o, nullptr);
+    o->setMark(false);
+    ASSERT_TRUE(file.setOutline(0, 36, o.get()));
+    const QString table = dir.filePath(QStringLiteral("table.txt"));
+    file.findNode("/OTF/glyf")->dumpText(table);
+    EXPECT_EQ(listed(36), fileText(table));
+    EXPECT_EQ(listed(37), stored(38));
 }
 
 namespace {
