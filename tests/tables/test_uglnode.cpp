@@ -1067,6 +1067,42 @@ TEST(UGLNode, AutohintingTakesTheParametersAndReferenceHeights)
     QZOVSettings::release();
 }
 
+// A glyph whose outline carries the autohint mark is hinted, when the list
+// shows it, with the page's parameters and the reference heights of the
+// moment (DejaVu's H top, 1493 units of 2048, at the autohinter's 15000);
+// an unmarked one leaves them alone.
+TEST(UGLGlyfList, AMarkedGlyphIsShownHintedWithTheSettingsOfTheMoment)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+    QZOVffUGLNode *node = glyfNode(file);
+    ASSERT_NE(node, nullptr);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    UGLRepository *r = node->repository();
+    const int h = file.fontNode(0)->glyphOfUnicode('H');
+    for (bool mark : {false, true}) {
+        SCOPED_TRACE(mark);
+        std::unique_ptr<QZOVOutline> o(file.outline(0, h, 1000, 1000, 1, 1, 0));
+        ASSERT_NE(o, nullptr);
+        o->setMark(mark);
+        ASSERT_TRUE(file.setOutline(0, h, o.get()));
+        r->autohint = UGLAutohintParams{};
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), 0x7);
+        list->selectListItem(h - 1, "numberOfContours");
+        list->selectListItem(h, "numberOfContours");
+        EXPECT_EQ(r->autohint.flags, mark ? 0x7 : 0);
+        EXPECT_NEAR(r->autohint.guidelines[6], mark ? 1493 * 15000.0 / 2048 : 0, 8);
+        if (mark)
+            EXPECT_GT(list->intValue("glyphData/numberOfInstructions"), 0);
+    }
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
+
 // A font saved with autohinting on comes out hinted: the TrueType H with a
 // glyph program (the o, which has only curve stems, gets none), the CFF
 // glyphs with stem hints, each glyph through its
