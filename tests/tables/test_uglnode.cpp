@@ -706,9 +706,16 @@ TEST(UGLGlyfList, TheListingOfAnItemIsTheStoredGlyphItShows)
     ASSERT_NE(list, nullptr);
     SfntFont *font = file.fontNode(0)->sfntFont();
     ASSERT_NE(font, nullptr);
+    // The listing without its title block's date, which may tick between two.
     auto fileText = [](const QString &path) {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
+        if (!f.open(QIODevice::ReadOnly))
+            return std::string("<none>");
+        std::string text;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.startsWith("   Date:"))
+                text += line.toStdString() + "\n";
+        return text;
     };
     auto stored = [&](int glyph) {
         const QString path = dir.filePath(QStringLiteral("stored%1.txt").arg(glyph));
