@@ -320,7 +320,7 @@ void PivraMainWindow::toolCompareView()
 
 OTFGlyfCopyTool *PivraMainWindow::makeGlyphCopyTool()
 {
-    auto *tool = new OTFGlyfCopyTool(nullptr, Qt::Window);
+    auto *tool = new OTFGlyfCopyTool(this, Qt::Window);
     tool->setAttribute(Qt::WA_DeleteOnClose);
     tool->show();
     return tool;

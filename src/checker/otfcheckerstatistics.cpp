@@ -9,6 +9,8 @@
 #include "qzovlayoutdisplayhelpers.h"
 #include "qzovmessage.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 
 namespace {
@@ -126,6 +128,12 @@ OTFCheckerStatistics::OTFCheckerStatistics(QWidget *parent, Qt::WindowFlags flag
     connect(m_uncheck_button, &QPushButton::clicked, this, &OTFCheckerStatistics::uncheckStatistics);
     connect(m_apply_button, &QPushButton::clicked, this, &OTFCheckerStatistics::applyStatistics);
     connect(&m_xnode, qOverload<>(&QZOVffXNode::formatChanged), this, &OTFCheckerStatistics::watchFormat);
+    // The autohint preferences decide the instruction sizes, so a change of
+    // them drops the statistics as an edit of the font does. The application
+    // class lives above this floor: the signal is found by its name.
+    QObject *app = QCoreApplication::instance();
+    if (app && app->metaObject()->indexOfSignal("prefsChanged()") >= 0)
+        connect(app, SIGNAL(prefsChanged()), this, SLOT(watchFormat()));
     bindFields();
 }
 

@@ -724,9 +724,17 @@ void uglApplyGlyphMetrics(RwbCharacter *outline, const UGLGlyph *g)
 
 void uglResetOutline(UGLRepository *r, int n, RwbCharacter *outline)
 {
-    (void)n;
     if (!outline)
         return;
+    // An outline file has an empty character of its own, which keeps the
+    // glyph's number so that it is written in the glyph's place.
+    if (RwsFontFile *file = uglTargetFontFile(r)) {
+        const int c = uglGetCharNumber(r, n);
+        if (rws_new_character(file, outline, c > 0 ? c : -1) == 0) {
+            outline->status = 0;
+            return;
+        }
+    }
     rwb_set_flags(outline, uglGetTargetFormat(r));
     rwb_set_points(outline, 0, nullptr, nullptr, nullptr);
     rwb_set_unit(outline, uglGetTargetUnit(r));
@@ -838,7 +846,10 @@ int uglNextChangedGlyph(const UGLRepository *r, int n, int direction)
     const UGLSource *target = targetOf(r);
     if (!target)
         return -1;
-    auto differs = [r, target](int g) {
+    const bool numbered = target->kind == UGL_SOURCE_FONTFILE || target->kind == UGL_SOURCE_RECORDS;
+    auto differs = [r, target, numbered](int g) {
+        if (numbered)
+            return uglGlyphNeedsWriting(r, g);
         const UGLGlyph &glyph = r->glyphs[g];
         return glyph.outline || (glyph.source != target && uglFindInSource(target, g) >= 0);
     };
@@ -864,8 +875,14 @@ int uglIndexRevertGlyph(UGLRepository *r, int n)
     const UGLSource *target = targetOf(r);
     if (n < 0 || !target || target->kind == UGL_SOURCE_NONE || target->kind > UGL_TARGET_CID)
         return 1;
-    if (target->kind == UGL_SOURCE_FONTFILE || target->kind == UGL_SOURCE_RECORDS)
-        return 1; // outline-file targets are not opened here
+    if (target->kind == UGL_SOURCE_FONTFILE || target->kind == UGL_SOURCE_RECORDS) {
+        if (!uglGlyphNeedsWriting(r, n))
+            return -1;
+        // A glyph the file does not hold has nothing to go back to.
+        if (uglFindInSource(target, uglGetCharNumber(r, n)) < 0)
+            return -2;
+        return uglIndexRevertGlyphData(r, n);
+    }
     if (uglNextChangedGlyph(r, n, 0) < 0)
         return -1;
     if (uglFindInSource(target, n) < 0)
@@ -890,7 +907,8 @@ bool uglGlyphIsUnchanged(const UGLRepository *r, int n, int option)
     if (!(option & 0x2) && g.outline)
         return false;
     const UGLSource *target = targetOf(r);
-    return g.source == target && g.index == n && uglFindInSource(target, n) >= 0;
+    const int number = uglGetGlyphNumber(r, n);
+    return g.source == target && g.index == number && uglFindInSource(target, number) >= 0;
 }
 
 void uglGetGlyphInfo(UGLRepository *r, int n, int *index, UGLSource **source, const char **name, int *cid, int *fd,
@@ -941,7 +959,12 @@ void uglGetGlyphInfo(UGLRepository *r, int n, int *index, UGLSource **source, co
             glyphFd = uglCffGlyphFd(c, uint32_t(g->index));
     }
     RwbCharacter *loaded = nullptr;
-    if ((advance || needBox) && !g->outline) {
+    // Outline files and record blocks know a glyph's name and measures only
+    // from its outline.
+    const bool recordKind = kind == UGL_SOURCE_FONTFILE || kind == UGL_SOURCE_RECORDS;
+    if (recordKind && !g->outline && (needName || advance || needBox))
+        loaded = uglGetOutline(r, n, 0);
+    if ((advance || needBox) && !g->outline && !loaded) {
         if (uglGetTargetType(r) == UGL_TARGET_GLYF || kind == UGL_TARGET_GLYF) {
             width = g->advanceWidth;
             haveAdvance = true;

@@ -187,7 +187,7 @@ bool uglOutlineToWrite(UGLRepository *r, RwsFontFile *file, int n, RwbCharacter 
     return *outline && *status == 0;
 }
 
-bool uglGlyphNeedsWriting(UGLRepository *r, int n)
+bool uglGlyphNeedsWriting(const UGLRepository *r, int n)
 {
     const int c = uglGetCharNumber(r, n);
     if (!inRange(r, n) || c <= 0 || !r->sourceCount)

@@ -37,7 +37,7 @@ SfntStatus uglRwsFontOpen(const char *path, int mode, UGLRepository **out);
 // 17 skips its glyph and the save ends with 17 when nothing else failed.
 SfntStatus uglRwsFontSave(UGLRepository *repository, const char *path);
 SfntStatus uglRwsWriteGlyph(UGLRepository *repository, int n);
-bool uglGlyphNeedsWriting(UGLRepository *repository, int n);
+bool uglGlyphNeedsWriting(const UGLRepository *repository, int n);
 int uglIndexRevertGlyphData(UGLRepository *repository, int n);
 // Whether glyph n has an outline to write into file (null: any outline);
 // *outline is then released with uglReleaseOutline.

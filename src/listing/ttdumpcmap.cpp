@@ -128,17 +128,29 @@ void format6(FILE *f, const CmapRawSubtable &s)
     block(f, w, 2, w.fit(2, w.at(1)), w.at(0), false);
 }
 
-void format12(FILE *f, const CmapRawSubtable &s)
+// The 32-bit header of formats 8, 10, 12 and 13.
+void longHeader(FILE *f, const CmapRawSubtable &s)
 {
     ttLine(f, "   Length:       %6d", int(s.length));
     ttLine(f, "   Language:     %6d", int(s.language));
+}
+
+// Format 13 has the groups of format 12, every code of a group mapping to
+// its one glyph.
+void groups(FILE *f, const CmapRawSubtable &s)
+{
+    longHeader(f, s);
     ttLine(f, "   NumOfGroups:  %6d", int(s.numGroups));
     ttNewline(f);
     for (uint32_t g = 0; s.data && g < s.numGroups && 12 * uint64_t(g + 1) <= s.dataLength; ++g) {
         uint32_t v[3];
         memcpy(v, s.data + 12 * size_t(g), sizeof v);
-        ttLine(f, "       group %4u StrtCode: %5x EndCode: %5x StrtGID: %5u (#Glfs %u)", unsigned(g), unsigned(v[0]),
-               unsigned(v[1]), unsigned(v[2]), unsigned(v[1] - v[0] + 1));
+        if (s.format == 13)
+            ttLine(f, "       group %4u StrtCode: %5x EndCode: %5x GlyphID: %5u (#Codes %u)", unsigned(g),
+                   unsigned(v[0]), unsigned(v[1]), unsigned(v[2]), unsigned(v[1] - v[0] + 1));
+        else
+            ttLine(f, "       group %4u StrtCode: %5x EndCode: %5x StrtGID: %5u (#Glfs %u)", unsigned(g),
+                   unsigned(v[0]), unsigned(v[1]), unsigned(v[2]), unsigned(v[1] - v[0] + 1));
     }
 }
 
@@ -202,7 +214,8 @@ uint16_t ttdumpCmap(SfntFont *font, const char *path)
         ttLine(f, "   Platform ID:     %6d", int(s.platformID));
         ttLine(f, "   Encoding ID:     %6d", int(s.encodingID));
         ttLine(f, "   Format:          %6d", int(s.format));
-        if (s.format != 12) {
+        const bool longHeaded = s.format == 8 || s.format == 10 || s.format == 12 || s.format == 13;
+        if (!longHeaded) {
             ttLine(f, "   Length:          %6d", int(s.length16));
             ttLine(f, "   Version:         %6d", int(s.language16));
             ttNewline(f);
@@ -221,12 +234,15 @@ uint16_t ttdumpCmap(SfntFont *font, const char *path)
             format6(f, s);
             break;
         case 12:
-            format12(f, s);
+        case 13:
+            groups(f, s);
             break;
         case 14:
             format14(f, s);
             break;
         default:
+            if (longHeaded)
+                longHeader(f, s);
             ttLine(f, "   Format %d not implemented yet !", int(s.format));
             ttNewline(f);
             break;

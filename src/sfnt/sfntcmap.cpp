@@ -172,7 +172,9 @@ SfntStatus walkFormat6(SfntCursor *c, Emit *e)
     return 0;
 }
 
-SfntStatus walkFormat12(SfntCursor *c, Emit *e)
+// Formats 12 and 13 share their groups: a run of codes maps to a run of
+// glyphs (12) or every code of the run to one glyph (13).
+SfntStatus walkGroups(SfntCursor *c, Emit *e, bool oneGlyph)
 {
     const uint32_t numGroups = sfntU32(c);
     if (c->failed || !sfntFits(c, 12 * uint64_t(numGroups)))
@@ -187,21 +189,31 @@ SfntStatus walkFormat12(SfntCursor *c, Emit *e)
             e->partial = true;
             continue;
         }
-        if (uint64_t(glyph) + n - 1 > kMaxGlyph) {
+        if (!oneGlyph && uint64_t(glyph) + n - 1 > kMaxGlyph) {
             n = kMaxGlyph - glyph + 1;
             e->partial = true;
         }
         total += n;
         if (total > kMaxMappings) {
-            SfntSetCause("The groups of a format 12 'cmap' subtable overlap: from group %u on they map more than the "
+            SfntSetCause("The groups of a format %u 'cmap' subtable overlap: from group %u on they map more than the "
                          "%u Unicode code points.",
-                         g, kMaxCode + 1);
+                         oneGlyph ? 13u : 12u, g, kMaxCode + 1);
             return SFNT_INVALID;
         }
         for (uint64_t i = 0; i < n; ++i)
-            emit(e, uint32_t(start + i), kCmapPlainSelector, uint32_t(glyph + i));
+            emit(e, uint32_t(start + i), kCmapPlainSelector, uint32_t(oneGlyph ? glyph : glyph + i));
     }
     return 0;
+}
+
+SfntStatus walkFormat12(SfntCursor *c, Emit *e)
+{
+    return walkGroups(c, e, false);
+}
+
+SfntStatus walkFormat13(SfntCursor *c, Emit *e)
+{
+    return walkGroups(c, e, true);
 }
 
 // Format 14 offsets count from the subtable start, 6 bytes before the body.
@@ -292,28 +304,39 @@ SfntStatus buildFormat6(const CmapMappingList *list, ttOutBuffer *b, int32_t seg
     return 0;
 }
 
-SfntStatus buildFormat12(const CmapMappingList *list, ttOutBuffer *b, int32_t seg)
+// A group ends where the codes stop running on or, in format 12, the
+// glyphs stop running on with them, in format 13 the glyph changes.
+SfntStatus buildGroups(const CmapMappingList *list, ttOutBuffer *b, int32_t seg, bool oneGlyph)
 {
-    const int32_t countSeg = seg, groupSeg = seg; // groups follow their count
+    auto breaks = [list, oneGlyph](uint32_t i) {
+        const CmapMapping &m = list->entries[i], &before = list->entries[i - 1];
+        return m.code != before.code + 1 || m.glyph != (oneGlyph ? before.glyph : before.glyph + 1);
+    };
     uint32_t groups = 0;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const CmapMapping &m = list->entries[i];
-        if (i == 0 || m.code != list->entries[i - 1].code + 1 || m.glyph != list->entries[i - 1].glyph + 1)
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (i == 0 || breaks(i))
             ++groups;
-    }
-    ttOutBufferPutULong(b, countSeg, groups);
+    ttOutBufferPutULong(b, seg, groups);
     uint32_t start = 0;
     for (uint32_t i = 1; i <= list->count; ++i) {
-        const bool breaks = i == list->count || list->entries[i].code != list->entries[i - 1].code + 1
-                            || list->entries[i].glyph != list->entries[i - 1].glyph + 1;
-        if (!breaks)
+        if (i < list->count && !breaks(i))
             continue;
-        ttOutBufferPutULong(b, groupSeg, list->entries[start].code);
-        ttOutBufferPutULong(b, groupSeg, list->entries[i - 1].code);
-        ttOutBufferPutULong(b, groupSeg, list->entries[start].glyph);
+        ttOutBufferPutULong(b, seg, list->entries[start].code);
+        ttOutBufferPutULong(b, seg, list->entries[i - 1].code);
+        ttOutBufferPutULong(b, seg, list->entries[start].glyph);
         start = i;
     }
     return 0;
+}
+
+SfntStatus buildFormat12(const CmapMappingList *list, ttOutBuffer *b, int32_t seg)
+{
+    return buildGroups(list, b, seg, false);
+}
+
+SfntStatus buildFormat13(const CmapMappingList *list, ttOutBuffer *b, int32_t seg)
+{
+    return buildGroups(list, b, seg, true);
 }
 
 struct Segment4 {
@@ -717,6 +740,7 @@ const CmapFormat kFormats[] = {
     {8, 8208, HeaderLong, 12, nullptr, nullptr},
     {10, 20, HeaderLong, 12, nullptr, nullptr},
     {12, 16, HeaderLong, 12, walkFormat12, buildFormat12},
+    {13, 16, HeaderLong, 12, walkFormat13, buildFormat13},
     {14, 10, HeaderVariation, 6, walkFormat14, buildFormat14},
 };
 const CmapFormat kUnknownFormat = {0xFFFF, 2, HeaderNone, 2, nullptr, nullptr};
@@ -1404,7 +1428,7 @@ SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRa
             }
             continue;
         }
-        if (s.format == 12) {
+        if (s.format == 12 || s.format == 13) {
             sfntU16(&sc);
             s.length = sfntU32(&sc);
             s.language = sfntU32(&sc);
@@ -1426,7 +1450,7 @@ SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRa
             sfntU16(&sc);
             s.length = sfntU32(&sc);
             s.language = sfntU32(&sc);
-            if (sc.failed || s.length < 12 || !copy(s.length - 12))
+            if (sc.failed || s.length < 12 || !sfntRangeFits(&sc, offset, s.length) || !copy(s.length - 12))
                 return SFNT_INVALID;
             continue;
         }

@@ -78,7 +78,7 @@ struct CmapRawSubtable {
     uint32_t numGroups;
     uint32_t numVarSelectorRecords;
     CmapVarSelectorRecord *varSelectorRecords;
-    // Format 0: 256 bytes; 2, 4, 6: 16-bit words in host order; 12: groups
+    // Format 0: 256 bytes; 2, 4, 6: 16-bit words in host order; 12, 13: groups
     // of three 32-bit words in host order; other formats: the bytes after
     // their header as read. dataLength bytes.
     uint8_t *data;

@@ -605,11 +605,14 @@ static bool hasGlyphVariations(QZOVffNode *node)
 uint32_t uglOptionFlags(QZOVffNode *node, int n)
 {
     QZOVffOTF *file = node ? QZOVffOTF::fileOf(node) : nullptr;
-    if (!file || n != -1)
+    if (!file)
         return 0;
     // The settings may have changed since the file was opened; the
-    // glyphs are written with the autohinting parameters in force now.
-    file->autohintGlyphs(std::max(QZOVffOTF::fontIndexOf(node), 0), -1);
+    // glyphs are written, and a marked glyph is shown, with the
+    // autohinting parameters in force now.
+    file->autohintGlyphs(std::max(QZOVffOTF::fontIndexOf(node), 0), n);
+    if (n != -1)
+        return 0;
     uint32_t flags = 0;
     if (file->hasAttribute("uglautohint") && !hasGlyphVariations(node))
         flags |= UGL_OP_AUTOHINT;
@@ -1245,11 +1248,24 @@ void QZOVffUGLGlyfList::dumpText(const QString &fileName)
 {
     QZOVffTableDirectory *directory = tableDirectoryOf(this);
     SfntFont *font = directory ? directory->sfntFont() : nullptr;
-    const int glyph = currentIndex();
-    if (font && glyph >= 0 && uint32_t(glyph) < count() && glyph <= 0xFFFF) {
+    // The stored glyph that the current item shows: its own when it is
+    // unchanged, the one it now stands for when glyphs before it were
+    // removed or inserted. An edited glyph or one from another font has no
+    // stored bytes of its own.
+    int stored = -1;
+    if (font && hasCurrentItem()) {
+        const int glyph = currentIndex();
+        const UGLGlyph *g = uglGetGlyph(m_repository, glyph);
+        const UGLSource *target = m_repository->sourceCount ? &m_repository->sources[0] : nullptr;
+        if (uglGlyphIsUnchanged(m_repository, glyph, 0))
+            stored = glyph;
+        else if (g && !g->outline && target && g->source == target && uglFindInSource(target, g->index) >= 0)
+            stored = g->index;
+    }
+    if (stored >= 0 && stored <= 0xFFFF) {
         const QByteArray local = QFile::encodeName(fileName);
         if (ttdumpHeader(font, local.constData()) == 0)
-            ttdumpGlyph(font, local.constData(), uint16_t(glyph));
+            ttdumpGlyph(font, local.constData(), uint16_t(stored));
         return;
     }
     if (QZOVffNode *p = parentNode())

@@ -8,6 +8,9 @@
 #include "otfbitmapfunction.h"
 #include "otfchecker.h"
 #include "otfcheckerhead.h"
+#include "otfcheckerstatistics.h"
+#include "pivrapreferencesdialog.h"
+#include "qzovautohintsettingssetup.h"
 #include "otflayoutdisplay.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffxlineedit.h"
@@ -764,6 +767,37 @@ TEST_F(Tools, TheConsistencyCheckerShowsTheFontOfTheSelectionAndClosesWithItsFil
     EXPECT_TRUE(ofCollection.isNull());
     ASSERT_FALSE(ofA.isNull());
     EXPECT_TRUE(ofA->isVisible());
+}
+
+// The instruction sizes follow the autohint preferences: applying changed
+// preferences drops the checker's statistics, applying the same ones keeps them.
+TEST_F(Tools, ChangedAutohintPreferencesDropTheCheckersStatistics)
+{
+    open({b});
+    focus(fileOf(b), "/OTF/head");
+    trigger(PivraMainWindow::Checker);
+    const QList<QPointer<OTFChecker>> checkers = topLevel<OTFChecker>();
+    ASSERT_EQ(checkers.size(), 1);
+    OTFCheckerStatistics *page = checkers.first()->m_checkstatistics;
+    app->doPreferencesDialog();
+    PivraPreferencesDialog *prefs = app->preferencesDialog();
+    ASSERT_NE(prefs, nullptr);
+    QZOVAutohintSettings settings(1000.0);
+    prefs->autohintingPage()->getSettings(settings);
+    const struct {
+        int flags;
+        bool kept;
+    } cases[] = {{settings.flags(), true}, {settings.flags() ^ QZOVAutohintSettings::DiagonalStems, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        page->checkStatistics();
+        ASSERT_TRUE(page->isComputed());
+        settings.setFlags(c.flags);
+        prefs->autohintingPage()->setSettings(settings);
+        prefs->applySettings();
+        EXPECT_EQ(page->isComputed(), c.kept);
+    }
+    prefs->close();
 }
 
 TEST_F(Tools, TheBitmapViewerShowsTheStrikesOfTheSelectedFontAndClosesWithItsFile)

@@ -1,5 +1,7 @@
+#include "otfglyfcopytool.h"
 #include "pivraapplication.h"
 #include "pivramain.h"
+#include "pivramainwindow.h"
 #include "qzovautohintsettings.h"
 #include "qzovfffile.h"
 #include "qzovmessage.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,4 +153,35 @@ TEST_F(PivraFixture, MessagesReachTheMessengerFramedByTheNotes)
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("[NOTE] Open log for KYV 3.70 on ")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[WARNING] one line")));
     EXPECT_NE(out.find("[WARNING] one line\n"), std::string::npos);
+}
+
+// The Glyph Copy Tool belongs to the main window: closing the main window
+// leaves no window of the program's own, so the program ends, and the tool
+// goes with the main window.
+TEST_F(PivraFixture, ClosingTheMainWindowWithTheGlyphCopyToolOpenEndsTheProgram)
+{
+    QPointer<QWidget> tool;
+    bool endedByItself = false, toolShownWithMain = false;
+    pivraSetStartedHook([&](PivraApplication *app) {
+        auto *main = qobject_cast<PivraMainWindow *>(app->mainWindow());
+        ASSERT_NE(main, nullptr);
+        tool = main->makeGlyphCopyTool();
+        toolShownWithMain = tool && tool->isVisible() && tool->parentWidget() == main && tool->isWindow();
+        QObject::connect(app, &QGuiApplication::lastWindowClosed, [&] { endedByItself = true; });
+        QTimer::singleShot(0, main, &QWidget::close);
+        // Only reached when closing the main window left the program running.
+        QTimer::singleShot(0, app, [app] { QTimer::singleShot(0, app, &QCoreApplication::quit); });
+    });
+    std::vector<std::string> args = {"pivra"};
+    std::vector<char *> argv = {args[0].data(), nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int rc = pivraMain(1, argv.data());
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    pivraSetStartedHook(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(toolShownWithMain);
+    EXPECT_TRUE(endedByItself);
+    EXPECT_TRUE(tool.isNull());
 }

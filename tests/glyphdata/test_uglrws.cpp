@@ -9,6 +9,7 @@
 #include "rwsfontfile.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "uglafm.h"
 #include "uglrepository.h"
 #include "uglrws.h"
 
@@ -321,6 +322,89 @@ TEST(UglRws, SaveWritesWhatChanged)
     RwbCharacter *three = uglGetOutline(r, 0, 0);
     EXPECT_FLOAT_EQ(three->x[1] - three->x[0], 5);
     uglReleaseOutline(r, 0, &three);
+    uglDelete(&r);
+}
+
+// Over a file of its own the repository answers what it answers over a
+// font: what differs, what reverts, what a glyph is called and measures,
+// and the empty outline of a glyph.
+TEST(UglRws, TheGlyphQueriesOfAFileTarget)
+{
+    TempDir dir;
+    const std::string name = dir.file("q.be");
+    makeFile(name, {3, 5, 9});
+    UGLRepository *r = openFile(name);
+    ASSERT_NE(r, nullptr);
+    struct Info {
+        std::string name;
+        int advance, box[4];
+    };
+    auto infoOf = [&](int g) {
+        const char *text = nullptr;
+        Info i{};
+        uglGetGlyphInfo(r, g, nullptr, nullptr, &text, nullptr, nullptr, &i.advance, &i.box[0], &i.box[1], &i.box[2],
+                        &i.box[3]);
+        i.name = text ? text : "<null>";
+        return i;
+    };
+    // The squares of makeFile: x from 100 to 200 + n, y from 0 to 100 + n.
+    for (int g = 0; g < 3; ++g) {
+        SCOPED_TRACE(g);
+        const int n = (int[]){3, 5, 9}[g];
+        const Info i = infoOf(g);
+        EXPECT_EQ(i.name, "ZOV" + std::to_string(n));
+        EXPECT_EQ(i.advance, 700);
+        EXPECT_EQ(std::vector<int>(i.box, i.box + 4), (std::vector<int>{100, 0, 200 + n, 100 + n}));
+        EXPECT_TRUE(uglGlyphIsUnchanged(r, g, 0));
+        EXPECT_EQ(uglNextChangedGlyph(r, g, 0), -1);
+        EXPECT_EQ(uglIndexRevertGlyph(r, g), -1);
+    }
+    EXPECT_FALSE(uglHasChangedGlyphs(r));
+    const std::string afm = dir.file("q.afm");
+    ASSERT_EQ(uglWriteAfm(r, afm.c_str()), 0);
+    const Bytes text = fileBytes(afm);
+    const std::string written(text.begin(), text.end());
+    for (const char *line : {"C -1 ; WX 700 ; N ZOV3 ; B 100 0 203 103 ;", "C -1 ; WX 700 ; N ZOV5 ; B 100 0 205 105 ;",
+                             "C -1 ; WX 700 ; N ZOV9 ; B 100 0 209 109 ;"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
+
+    // Glyph 5 edited, 7 added from a block.
+    RwbCharacter *edited = square(5, 777);
+    ASSERT_EQ(uglIndexSetRwb(r, 1, edited, 0), 0);
+    rwb_delete(&edited);
+    const Bytes seven = recordBlock({7});
+    ASSERT_EQ(uglInsertRecords(r, -1, seven.data(), uint32_t(seven.size()), 1), 0);
+    ASSERT_EQ(numbersOf(r), (std::vector<int>{3, 5, 9, 7}));
+    EXPECT_TRUE(uglHasChangedGlyphs(r));
+    EXPECT_EQ(uglNextChangedGlyph(r, -1, 1), 1);
+    EXPECT_EQ(uglNextChangedGlyph(r, 1, 1), 3);
+    EXPECT_EQ(uglNextChangedGlyph(r, 3, 1), -1);
+    EXPECT_EQ(uglNextChangedGlyph(r, -1, -1), 3);
+    EXPECT_EQ(uglNextChangedGlyph(r, 1, -1), -1);
+    EXPECT_FALSE(uglGlyphIsUnchanged(r, 1, 0));
+    EXPECT_TRUE(uglGlyphIsUnchanged(r, 1, 0x2));
+    EXPECT_FALSE(uglGlyphIsUnchanged(r, 3, 0x2));
+    EXPECT_EQ(infoOf(1).box[2], 100 + 777);
+    EXPECT_EQ(infoOf(3).name, "ZOV7");
+    // The added glyph has nothing in the file to go back to.
+    EXPECT_EQ(uglIndexRevertGlyph(r, 3), -2);
+    EXPECT_EQ(uglIndexRevertGlyph(r, 1), 0);
+    EXPECT_EQ(uglGetEditedOutline(r, 1), nullptr);
+    EXPECT_TRUE(uglGlyphIsUnchanged(r, 1, 0));
+    EXPECT_EQ(infoOf(1).box[2], 205);
+    EXPECT_EQ(uglIndexRevertGlyph(r, 1), -1);
+    EXPECT_EQ(uglNextChangedGlyph(r, -1, 1), 3);
+    EXPECT_EQ(uglIndexRevertGlyph(r, -1), 1);
+
+    // The file's empty character, numbered as the glyph.
+    RwbCharacter *empty = square(1);
+    uglResetOutline(r, 2, empty);
+    EXPECT_EQ(rwb_get_number(empty), 9);
+    EXPECT_EQ(rwb_get_point_count(empty), 0);
+    EXPECT_EQ(rwb_get_flags(empty) & RWB_FORMAT_MASK, uglGetTargetFormat(r));
+    EXPECT_EQ(rwb_get_unit(empty, 0), uglGetTargetUnit(r));
+    EXPECT_EQ(rwb_get_status(empty), 0);
+    rwb_delete(&empty);
     uglDelete(&r);
 }
 

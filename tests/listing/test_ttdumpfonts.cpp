@@ -446,19 +446,42 @@ std::vector<std::string> mappingOf(const ListedSubtable &s)
         for (size_t i = 0; i < glyphs.size(); ++i)
             if (glyphs[i])
                 map[uint32_t(s.values.at("FirstCode") + long(i))] = uint32_t(glyphs[i]);
-    } else if (s.format == 12) {
+    } else if (s.format == 12 || s.format == 13) {
+        const char *form = s.format == 12 ? " group %u StrtCode: %x EndCode: %x StrtGID: %u (#Glfs %u)"
+                                          : " group %u StrtCode: %x EndCode: %x GlyphID: %u (#Codes %u)";
         for (const std::string &line : s.lines) {
             unsigned group, first, last, gid, count;
-            if (sscanf(line.c_str(), " group %u StrtCode: %x EndCode: %x StrtGID: %u (#Glfs %u)", &group, &first, &last,
-                       &gid, &count)
-                == 5) {
+            if (sscanf(line.c_str(), form, &group, &first, &last, &gid, &count) == 5) {
                 EXPECT_EQ(count, last - first + 1);
                 for (uint32_t c = first; c <= last; ++c)
-                    map[c] = gid + (c - first);
+                    map[c] = s.format == 12 ? gid + (c - first) : gid;
             }
         }
     }
     std::vector<std::string> out;
+    if (s.format == 14) {
+        // Selector and code; a default variation shows "-" for its glyph.
+        std::map<std::pair<unsigned, unsigned>, std::string> variations;
+        unsigned selector = 0;
+        for (const std::string &line : s.lines) {
+            unsigned a, b;
+            int count;
+            if (sscanf(line.c_str(), " VarSelector: %x", &a) == 1)
+                selector = a;
+            else if (sscanf(line.c_str(), " #%u startUnicodeValue %x count %d", &a, &b, &count) == 3)
+                for (unsigned c = b; c <= b + unsigned(count); ++c)
+                    variations[{selector, c}] = "-";
+            else if (sscanf(line.c_str(), " #%u unicodeValue %x glyphID %d", &a, &b, &count) == 3)
+                variations[{selector, b}] = std::to_string(count);
+        }
+        for (const auto &[key, glyph] : variations) {
+            char line[64];
+            snprintf(line, sizeof line, "%d %d 14 %x %x %s", s.platform, s.encoding, key.first, key.second,
+                     glyph.c_str());
+            out.push_back(line);
+        }
+        return out;
+    }
     for (const auto &[code, glyph] : map) {
         char line[64];
         snprintf(line, sizeof line, "%d %d %d %x %u", s.platform, s.encoding, s.format, unsigned(code), glyph);
@@ -482,6 +505,31 @@ TEST(RealFontListings, CharacterMapsRebuiltFromTheListingEqualFontTools)
     }
     EXPECT_EQ(formats, (std::set<int>{4, 6, 12}));
     EXPECT_LINES(all, oracle(kDejaVuSans, 0, "cmap")["cmap"]);
+}
+
+// A subtable of every format fontTools writes (0, 4, 6, 12, 13 and 14):
+// each listed whole, and the names listing, which maps glyphs back to codes
+// through the same decoder, is listed too.
+TEST(RealFontListings, CharacterMapsOfEveryFormatRebuiltFromTheListingEqualFontTools)
+{
+    const std::string seed = KYV_FUZZ_INPUTS "/seeds/dejavu-cmap-formats.ttf";
+    FontFile font(seed.c_str());
+    const Listed l = listed(ttdumpCmap, font.font);
+    ASSERT_EQ(l.status, 0);
+    const std::vector<ListedSubtable> subtables = subtablesOf(l.text);
+    std::vector<std::string> all;
+    std::multiset<int> formats;
+    for (const ListedSubtable &s : subtables) {
+        const std::vector<std::string> m = mappingOf(s);
+        EXPECT_FALSE(m.empty()) << s.format;
+        all.insert(all.end(), m.begin(), m.end());
+        formats.insert(s.format);
+    }
+    EXPECT_EQ(formats, (std::multiset<int>{0, 4, 6, 12, 13, 14}));
+    EXPECT_LINES(all, oracle(seed, 0, "cmap")["cmap"]);
+    const Listed post = listed(ttdumpPost, font.font);
+    EXPECT_EQ(post.status, 0);
+    EXPECT_FALSE(post.text.empty());
 }
 
 // Every number on the rows of a listing after the line that starts with

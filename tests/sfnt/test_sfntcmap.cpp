@@ -375,6 +375,80 @@ TEST(CmapCodec, DecodingCornerCases)
     }
 }
 
+// Formats 8, 10, 12 and 13 have 32-bit lengths and languages: both decoders
+// read them there, the groups of 12 and 13 become mappings (13 maps every
+// code of a group to its one glyph) and are written back as they were read,
+// 8 and 10 travel as their bytes; a length past the table is refused.
+TEST(CmapCodec, FormatsWithLongHeadersInBothDecoders)
+{
+    W f8;
+    f8.u16(8).u16(0).u32(8208).u32(3);
+    for (int i = 0; i < 8192; ++i)
+        f8.u8(0);
+    f8.u32(0);
+    W f10;
+    f10.u16(10).u16(0).u32(24).u32(5).u32(0x20).u32(2).u16(3).u16(4);
+    W f13;
+    f13.u16(13).u16(0).u32(40).u32(7).u32(2).u32(0x10000).u32(0x10003).u32(9).u32(0x10005).u32(0x10005).u32(9);
+    const Bytes f12 = format12({{0x41, 0x43, 36}, {0x1F600, 0x1F600, 70}});
+    const Bytes in = table({{3, 1, f8.b}, {3, 1, f10.b}, {3, 10, f12}, {0, 6, f13.b}});
+    {
+        Table t(in);
+        ASSERT_EQ(t.status, 0);
+        ASSERT_EQ(t.t->numTables, 4);
+        const struct {
+            uint32_t length, language;
+        } headers[] = {{8208, 3}, {24, 5}, {40, 0}, {40, 7}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(t.t->subtables[i].length, headers[i].length);
+            EXPECT_EQ(t.t->subtables[i].language, headers[i].language);
+        }
+        EXPECT_EQ(mapsOf(t.t->subtables[2].mappings), plain({{0x41, 36}, {0x42, 37}, {0x43, 38}, {0x1F600, 70}}));
+        EXPECT_EQ(mapsOf(t.t->subtables[3].mappings),
+                  plain({{0x10000, 9}, {0x10001, 9}, {0x10002, 9}, {0x10003, 9}, {0x10005, 9}}));
+        uint8_t *data = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(SfntIntExtCmap(t.t, &data, &length), 0);
+        EXPECT_EQ(Bytes(data, data + length), in);
+        free(data);
+    }
+    CmapRawTable *raw = nullptr;
+    ASSERT_EQ(SfntExtIntCmapSubtables(in.data(), uint32_t(in.size()), &raw), 0);
+    const struct {
+        uint32_t length, language, groups, dataLength;
+    } listed[] = {{8208, 3, 0, 8196}, {24, 5, 0, 12}, {40, 0, 2, 24}, {40, 7, 2, 24}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const CmapRawSubtable &r = raw->subtables[i];
+        EXPECT_EQ(r.length, listed[i].length);
+        EXPECT_EQ(r.language, listed[i].language);
+        EXPECT_EQ(r.numGroups, listed[i].groups);
+        EXPECT_EQ(r.dataLength, listed[i].dataLength);
+        EXPECT_EQ(r.length16, 0u);
+    }
+    uint32_t group[3];
+    memcpy(group, raw->subtables[3].data + 12, sizeof group);
+    EXPECT_EQ(std::vector<uint32_t>(group, group + 3), (std::vector<uint32_t>{0x10005, 0x10005, 9}));
+    SfntFreeCmapSubtables(&raw);
+
+    // Lengths and counts past the table's end.
+    Bytes longer = in;
+    const size_t at13 = in.size() - f13.b.size();
+    longer[at13 + 7] = 44;
+    Bytes groups = in;
+    groups[at13 + 15] = 3;
+    Bytes at10 = in;
+    at10[4 + 8 * 4 + f8.b.size() + 7] = 200;
+    for (const Bytes *bad : {&longer, &groups, &at10}) {
+        Table t(*bad);
+        EXPECT_EQ(t.status, SFNT_INVALID);
+        raw = nullptr;
+        EXPECT_EQ(SfntExtIntCmapSubtables(bad->data(), uint32_t(bad->size()), &raw), SFNT_INVALID);
+        SfntFreeCmapSubtables(&raw);
+    }
+}
+
 TEST(CmapCodec, DamagedTablesAreRefused)
 {
     struct Case {
@@ -889,6 +963,7 @@ TEST(CmapCodec, EncodedSubtablesReadTheSameInFreeType)
         {"format 4 with a glyph array", 3, 1, 4, plain({{0x41, 36}, {0x42, 37}, {0x43, 40}, {0x3000, 9}})},
         {"format 6", 3, 1, 6, plain({{0x400, 5}, {0x402, 6}, {0x410, 7}})},
         {"format 12", 3, 10, 12, plain({{0x41, 36}, {0x1F600, 70}, {0x1F601, 71}, {0x10FFFF, 2}})},
+        {"format 13", 0, 6, 13, plain({{0x10000, 5}, {0x10001, 5}, {0x10002, 5}, {0x10004, 5}, {0x20000, 7}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -918,7 +993,7 @@ TEST(CmapCodec, EncodedSubtablesReadTheSameInFreeType)
         for (uint32_t i = 0; i < l.count; ++i)
             want[l.entries[i].code] = l.entries[i].glyph;
         ttcmapUvsFreeCodeGidList(&l);
-        const uint32_t top = c.format == 12 ? 0x110000 : 0x10000;
+        const uint32_t top = c.format >= 12 ? 0x110000 : 0x10000;
         for (uint32_t code = 0; code < top; code += code < 0x10000 ? 1 : 0x101) {
             auto it = want.find(code);
             ASSERT_EQ(FT_Get_Char_Index(face, code), it == want.end() ? 0u : it->second) << std::hex << code;

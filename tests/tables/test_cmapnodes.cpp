@@ -5,9 +5,11 @@
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffvalue.h"
+#include "pythonrun.h"
 #include "realfonts.h"
 #include "sfntcmap.h"
 #include "sfntnum.h"
+#include "testpaths.h"
 
 #include <QByteArray>
 #include <array>
@@ -399,6 +401,86 @@ TEST(CmapNodes, DamagedTablesLoadWithAnErrorAndAreSavedAsRead)
         }
         QByteArray written = tablesOf(readAll(path))[kCmap];
         EXPECT_EQ(written, cmap);
+    }
+}
+
+// A 'cmap' with a subtable of every format fontTools writes (0, 4, 6, 12, 13
+// and 14) is shown whole; saved after an edit elsewhere it is written as it
+// was read, byte for byte, and rebuilt from its nodes (in the codec's own
+// layouts) it holds what fontTools read from it before, subtable by
+// subtable, and ots accepts it.
+TEST(CmapNodes, EveryFormatIsShownKeptAndRebuilt)
+{
+    const QString seed = QStringLiteral(KYV_FUZZ_INPUTS "/seeds/dejavu-cmap-formats.ttf");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formats.ttf"));
+    ASSERT_TRUE(QFile::copy(seed, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = tablesOf(readAll(path))[kCmap];
+    const char *const kMaps = "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                              "for t in f['cmap'].tables:\n"
+                              "  m = sorted(t.uvsDict.items()) if t.format == 14 else sorted(t.cmap.items())\n"
+                              "  print(t.platformID, t.platEncID, t.format, len(m), m)\n";
+    const std::string read = runPython(kMaps, {path.toStdString()});
+    const struct {
+        bool rebuild;
+    } cases[] = {{false}, {true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rebuild);
+        int glyphs = 0;
+        {
+            StdoutCapture out;
+            Opened o(path);
+            glyphs = o.file.intValue("/OTF/maxp/Struct/numGlyphs");
+            QZOVffCmapSubList *list = o.list();
+            ASSERT_TRUE(list);
+            const CmapTable *t = list->record();
+            std::vector<int> formats;
+            for (int i = 0; i < t->numTables; ++i) {
+                formats.push_back(t->subtables[i].format);
+                const QByteArray item = "/OTF/cmap/List#" + QByteArray::number(i);
+                EXPECT_EQ(o.file.intValue(item + "/format"), t->subtables[i].format);
+                auto *codes = dynamic_cast<QZOVffCmapCodeList *>(o.file.findNode(item + "/GlyphMapping"));
+                ASSERT_TRUE(codes);
+                EXPECT_GT(codes->count(), 0u) << t->subtables[i].format;
+            }
+            EXPECT_EQ(formats, (std::vector<int>{6, 14, 13, 0, 4, 12}));
+            o.file.setIntValue("/OTF/hhea/Struct/lineGap", 77, true);
+            if (c.rebuild)
+                o.file.findNode("/OTF/cmap")->setChanged("/OTF/cmap/List");
+            o.file.storeChildren();
+            EXPECT_EQ(o.file.lastSaveStatus(), 0);
+            const std::string messages = out.take();
+            EXPECT_EQ(messages.find("[ERROR]"), std::string::npos) << messages;
+        }
+        const QByteArray after = tablesOf(readAll(path))[kCmap];
+        if (!c.rebuild) {
+            EXPECT_EQ(after, before);
+        } else {
+            // What the codec makes of the table as read.
+            CmapTable *t = nullptr;
+            ASSERT_EQ(SfntExtIntCmap(reinterpret_cast<const uint8_t *>(before.constData()), &t,
+                                     uint32_t(before.size())),
+                      0);
+            t->glyphLimit = uint32_t(glyphs);
+            uint8_t *data = nullptr;
+            uint32_t length = 0;
+            ASSERT_EQ(SfntIntExtCmap(t, &data, &length), 0);
+            EXPECT_EQ(after, QByteArray(reinterpret_cast<const char *>(data), int(length)));
+            free(data);
+            SfntFreeCmap(&t);
+            EXPECT_NE(after, before) << "the table was not rebuilt";
+        }
+        EXPECT_EQ(runPython(kMaps, {path.toStdString()}), read);
+        EXPECT_EQ(runPython("import sys\nfrom fontTools.ttLib import TTFont\n"
+                            "print(TTFont(sys.argv[1])['hhea'].lineGap)",
+                            {path.toStdString()}),
+                  "77");
+        EXPECT_EQ(runPython("import subprocess, sys\n"
+                            "r = subprocess.run(['ots-sanitize', sys.argv[1], '/dev/null'], capture_output=True)\n"
+                            "print(r.returncode)",
+                            {path.toStdString()}),
+                  "0");
     }
 }
 

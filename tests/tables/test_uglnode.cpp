@@ -18,6 +18,8 @@
 #include "qzovoutline.h"
 #include "sfntcmap.h"
 #include "realfonts.h"
+#include "ttdump.h"
+#include "ttdumpglyphs.h"
 #include "sfntglyf.h"
 #include "uglrepository.h"
 #include "zovalloc.h"
@@ -692,6 +694,62 @@ TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
     QZOVSettings::release();
 }
 
+// A glyph shown in the list is listed from the stored glyph it stands for:
+// its own while unchanged, the one after it once a glyph before it is
+// removed; an edited glyph, which has no stored bytes, lists the stored table.
+TEST(UGLGlyfList, TheListingOfAnItemIsTheStoredGlyphItShows)
+{
+    StdoutCapture quiet;
+    QTemporaryDir dir;
+    QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    SfntFont *font = file.fontNode(0)->sfntFont();
+    ASSERT_NE(font, nullptr);
+    // The listing without its title block's date, which may tick between two.
+    auto fileText = [](const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::string("<none>");
+        std::string text;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.startsWith("   Date:"))
+                text += line.toStdString() + "\n";
+        return text;
+    };
+    auto stored = [&](int glyph) {
+        const QString path = dir.filePath(QStringLiteral("stored%1.txt").arg(glyph));
+        const QByteArray local = QFile::encodeName(path);
+        EXPECT_EQ(ttdumpHeader(font, local.constData()), 0);
+        EXPECT_EQ(ttdumpGlyph(font, local.constData(), uint16_t(glyph)), 0);
+        return fileText(path);
+    };
+    auto listed = [&](int item) {
+        const QString path = dir.filePath(QStringLiteral("item%1.txt").arg(item));
+        list->selectListItem(item, "numberOfContours");
+        list->dumpText(path);
+        return fileText(path);
+    };
+    EXPECT_EQ(listed(36), stored(36));
+    ASSERT_TRUE(list->removeSelection(QZOVffSelection("/OTF/glyf/List", 10, 10), 1, true));
+    ASSERT_NE(stored(36), stored(37));
+    const struct {
+        int item, glyph;
+    } cases[] = {{5, 5}, {36, 37}, {100, 101}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(listed(c.item), stored(c.glyph));
+    }
+    std::unique_ptr<QZOVOutline> o(file.outline(0, 36, 1000, 1000, 1, 1, 0));
+    ASSERT_NE(o, nullptr);
+    o->setMark(false);
+    ASSERT_TRUE(file.setOutline(0, 36, o.get()));
+    const QString table = dir.filePath(QStringLiteral("table.txt"));
+    file.findNode("/OTF/glyf")->dumpText(table);
+    EXPECT_EQ(listed(36), fileText(table));
+    EXPECT_EQ(listed(37), stored(38));
+}
+
 namespace {
 
 // A python3 snippet run with two arguments; its standard output.
@@ -1011,6 +1069,42 @@ TEST(UGLNode, AutohintingTakesTheParametersAndReferenceHeights)
         EXPECT_EQ(r->autohint.flags, c.taken ? c.flags : 0);
         EXPECT_EQ(r->autohint.bodySize, c.taken ? 15000.0f : 0.0f);
         EXPECT_NEAR(r->autohint.guidelines[6], c.taken ? top * 15 : 0, 1);
+    }
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
+
+// A glyph whose outline carries the autohint mark is hinted, when the list
+// shows it, with the page's parameters and the reference heights of the
+// moment (DejaVu's H top, 1493 units of 2048, at the autohinter's 15000);
+// an unmarked one leaves them alone.
+TEST(UGLGlyfList, AMarkedGlyphIsShownHintedWithTheSettingsOfTheMoment)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+    QZOVffUGLNode *node = glyfNode(file);
+    ASSERT_NE(node, nullptr);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    UGLRepository *r = node->repository();
+    const int h = file.fontNode(0)->glyphOfUnicode('H');
+    for (bool mark : {false, true}) {
+        SCOPED_TRACE(mark);
+        std::unique_ptr<QZOVOutline> o(file.outline(0, h, 1000, 1000, 1, 1, 0));
+        ASSERT_NE(o, nullptr);
+        o->setMark(mark);
+        ASSERT_TRUE(file.setOutline(0, h, o.get()));
+        r->autohint = UGLAutohintParams{};
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), 0x7);
+        list->selectListItem(h - 1, "numberOfContours");
+        list->selectListItem(h, "numberOfContours");
+        EXPECT_EQ(r->autohint.flags, mark ? 0x7 : 0);
+        EXPECT_NEAR(r->autohint.guidelines[6], mark ? 1493 * 15000.0 / 2048 : 0, 8);
+        if (mark)
+            EXPECT_GT(list->intValue("glyphData/numberOfInstructions"), 0);
     }
     QZOVSettings::clear();
     QZOVSettings::release();

@@ -396,11 +396,25 @@ void stemparams_free_arrays(StemParams *params)
     release(params->zoneKinds);
 }
 
+int16_t stemflags_from_settings(const StemHintSettings *settings)
+{
+    int flags = 0x14;
+    if (settings->variant == 1)
+        flags &= ~0x4;
+    else if (settings->variant == 2)
+        flags |= 0x2;
+    if (settings->zoneRequest == 1)
+        flags |= 0x100;
+    if (settings->zoneData)
+        flags |= 0x40;
+    return int16_t(flags);
+}
+
 void stemparams_from_settings(StemParams *params, const StemHintSettings *settings)
 {
     StemParams &q = *params;
     const StemHintSettings &s = *settings;
-    q.flags = s.flags;
+    q.flags = stemflags_from_settings(settings);
     q.countC = s.countC;
     q.axisTolerance = s.axisTolerance;
     q.stemLength = s.stemLength;
@@ -504,37 +518,90 @@ int stemcontours_from_table(StemPointTable *t, const int16_t *table, int n)
     return 0;
 }
 
+namespace {
+
+const int kHeaderValues = 12;
+
+// The first of the twelve header values: the place after the one that the
+// header's third value names; -1 when they would not all lie in the header.
+int headerStart(const float *header)
+{
+    const float at = header[2];
+    if (!(at >= 0 && at <= float(RWB_HEADER_SIZE)) || at != std::floor(at))
+        return -1;
+    const int start = int(at) + 1;
+    return start + kHeaderValues <= RWB_HEADER_SIZE ? start : -1;
+}
+
+bool fitsInt(float v, double lo, double hi)
+{
+    return v >= lo && v <= hi;
+}
+
+} // namespace
+
+int stempoints_header(StemPointTable *t, const float *header)
+{
+    if (!header)
+        return 1;
+    const int start = headerStart(header);
+    if (start < 0)
+        return 1;
+    const float *h = header + start;
+    if (!fitsInt(h[0], -2147483648.0, 2147483520.0) || !fitsInt(h[1], -32768, 32767) ||
+        !fitsInt(h[2], -32768, 32767) || !fitsInt(h[3], -2147483648.0, 2147483520.0))
+        return 1;
+    for (int k = 4; k < kHeaderValues; ++k)
+        if (!std::isfinite(h[k]))
+            return 1;
+    t->tag = int(h[0]);
+    t->marker1 = int16_t(h[1]);
+    t->marker2 = int16_t(h[2]);
+    t->count = int(h[3]);
+    t->rightEdge = h[4];
+    t->zero1 = h[5];
+    t->xExtent = h[6];
+    t->zero2 = h[7];
+    t->xmin = h[8];
+    t->xmax = h[9];
+    t->ymin = h[10];
+    t->ymax = h[11];
+    return 0;
+}
+
+int stempoints_header_out(const StemPointTable *t, float *header)
+{
+    if (!header)
+        return 1;
+    const int start = headerStart(header);
+    if (start < 0)
+        return 1;
+    const double values[kHeaderValues] = {double(t->tag), double(t->marker1), double(t->marker2), double(t->count),
+                                          t->rightEdge,   t->zero1,           t->xExtent,         t->zero2,
+                                          t->xmin,        t->xmax,            t->ymin,            t->ymax};
+    for (int k = 0; k < kHeaderValues; ++k)
+        header[start + k] = float(values[k]);
+    return 0;
+}
+
 int stempoints_from_record(StemPointTable *t, RwbCharacter *record)
 {
     const int n = rwb_get_point_count(record);
     const int16_t *types = rwb_get_types(record);
     const float *x = rwb_get_x(record), *y = rwb_get_y(record);
     const int16_t *table = rwb_get_contours(record);
-    if (n < 0 || (n > 0 && (!types || !x || !y)) || !table)
+    const float *header = rwb_get_header(record);
+    if (n < 0 || (n > 0 && (!types || !x || !y)) || !table || !header)
         return 1;
-    t->tag = 1;
-    t->marker1 = t->marker2 = 1;
-    t->count = t->points.count = t->count3 = n;
-    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    StemPointTable read = *t;
+    if (stempoints_header(&read, header) || (read.count != n && read.count != -n))
+        return 1;
+    *t = read;
+    t->points.count = t->count3 = n;
     for (int i = 0; i < n; ++i) {
         t->points.x[i] = x[i];
         t->points.y[i] = y[i];
-        if (i == 0 || x[i] < xmin)
-            xmin = x[i];
-        if (i == 0 || x[i] > xmax)
-            xmax = x[i];
-        if (i == 0 || y[i] < ymin)
-            ymin = y[i];
-        if (i == 0 || y[i] > ymax)
-            ymax = y[i];
     }
-    t->xmin = xmin;
-    t->xmax = xmax;
-    t->ymin = ymin;
-    t->ymax = ymax;
-    t->rightEdge = xmax;
-    t->xExtent = xmax - xmin;
-    t->zero1 = t->zero2 = 0;
     t->groupCount = 0;
     if (int status = stemcontours_from_table(t, table, n))
         return status;

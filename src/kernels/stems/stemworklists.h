@@ -86,8 +86,10 @@ void stemparams_free_arrays(StemParams *params);
 
 // The hinting settings that the second set-up path reads.
 struct StemHintSettings {
-    int16_t flags;           // the parameter flags the settings' modes give
     int modeCode;            // 26: both grid counts are the unit size
+    int variant;             // 1: no diagonal stems; 2: the scaling run's own run state
+    int zoneRequest;         // 1: the engine's zone mode
+    int zoneData;            // not 0: further zone heights in the font's data block
     int countC;
     double axisTolerance, stemLength, zoneDepth, unitSize;
     double switchValue;      // 1.0 turns limit B off
@@ -95,6 +97,11 @@ struct StemHintSettings {
     int hGridCount, vGridCount;
 };
 
+// The parameter flags of the settings' modes: the defaults of stemsetup
+// (0x14), without 0x4 for variant 1 and with 0x2 for variant 2 (the
+// engine's run states 1 and -1), 0x100 for the zone mode and 0x40 for zone
+// heights in the data block.
+int16_t stemflags_from_settings(const StemHintSettings *settings);
 // The stem parameters from the settings; a grid count of 0 (or below)
 // gives the grid step 1.0.
 void stemparams_from_settings(StemParams *params, const StemHintSettings *settings);
@@ -120,8 +127,19 @@ int stemflags_from_types(StemPointTable *t, const int16_t *types, int n);
 // below, above or equal to 0. 1 when the table holds more contours or
 // points than the n the table was made for.
 int stemcontours_from_table(StemPointTable *t, const int16_t *table, int n);
-// The point table of an outline record (allocated for its points): points,
-// contours and flags, the box from the points. 1 or 1012 as above.
+// The point table's tag, markers, point count and the eight values of its
+// box from the twelve header floats after the one the header's third value
+// names (in a record's header: positions 4 to 15, the count at 7 and the
+// box at 12 to 15). 1 when that place lies outside the header or a value
+// does not fit its field; the table is then left as it was.
+int stempoints_header(StemPointTable *t, const float *header);
+// The same twelve values of the point table into the header floats; 1 when
+// the header's third value names no place for them.
+int stempoints_header_out(const StemPointTable *t, float *header);
+// The point table of an outline record (allocated for its points): the
+// header values, points, contours and flags. 1 when the header's point
+// count is not the record's (negated it asks for the zone mode), or as
+// above; 1012 as above.
 int stempoints_from_record(StemPointTable *t, RwbCharacter *record);
 // The point table back into arrays: types from the flags in the order 0x80,
 // 0x100, 0x200, 0x400 (0 without any), coordinates as floats.

@@ -1,10 +1,13 @@
 #include "growablevaluelist.h"
+#include "rwbcharacter.h"
 #include "stemedgelinks.h"
 #include "stemworklists.h"
 #include "zovalloc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 TEST(StemWorkLists, CentreAndHalfExtent)
@@ -333,7 +336,7 @@ TEST(StemWorkLists, ParametersFromSettings)
     };
     for (const Case &c : cases) {
         StemHintSettings s{};
-        s.flags = 0x54;
+        s.zoneData = 1;
         s.modeCode = c.mode;
         s.countC = 6;
         s.unitSize = c.unit;
@@ -355,6 +358,119 @@ TEST(StemWorkLists, ParametersFromSettings)
         EXPECT_EQ(p.flags, 0x54);
         EXPECT_EQ(p.countC, 6);
     }
+}
+
+TEST(StemWorkLists, FlagsFromTheSettingsModes)
+{
+    struct Case {
+        int variant, zoneRequest, zoneData;
+        int16_t flags;
+    } cases[] = {
+        {0, 0, 0, 0x14},  // the set-up's defaults
+        {1, 0, 0, 0x10},  // no diagonal stems: the engine's run state 1
+        {2, 0, 0, 0x16},  // the scaling run's run state -1
+        {3, 0, 0, 0x14},  // other variants change nothing
+        {0, 1, 0, 0x114}, // the engine's zone mode
+        {0, 2, 0, 0x14},
+        {1, 1, 5, 0x150}, // zone heights in the data block
+    };
+    for (const Case &c : cases) {
+        StemHintSettings s{};
+        s.variant = c.variant;
+        s.zoneRequest = c.zoneRequest;
+        s.zoneData = c.zoneData;
+        s.modeCode = 26;
+        EXPECT_EQ(stemflags_from_settings(&s), c.flags) << c.variant << " " << c.zoneRequest << " " << c.zoneData;
+    }
+}
+
+namespace {
+
+// A record of one closed contour whose header, as a record's own header
+// does, holds the box of its points; the points then move, the header stays.
+struct HeaderRecord {
+    RwbCharacter *rec = rwb_new_allocated();
+    HeaderRecord()
+    {
+        const int16_t types[] = {12, 13, 14, 14, 13, 13};
+        const float x[] = {10, 600, 640, 640, 10, 10}, y[] = {-20, -20, 100, 700, 700, -20};
+        for (int i = 0; i < 6; ++i) {
+            rec->types[i] = types[i];
+            rec->x[i] = x[i] + 5;
+            rec->y[i] = y[i] - 3;
+        }
+        rec->pointCount = 6;
+        const int16_t table[] = {0, 8, 0, 3, 0, 2, 0, 6};
+        std::copy(std::begin(table), std::end(table), rec->contours);
+        const float header[17] = {0, 0, 3, 65, 0, 12, 1, 6, 700, 10, 630, 60, 10, 640, -20, 700, 1};
+        std::copy(std::begin(header), std::end(header), rec->header);
+    }
+    ~HeaderRecord() { rwb_delete(&rec); }
+};
+
+} // namespace
+
+TEST(StemWorkLists, HeaderValuesComeFromTheRecordsHeader)
+{
+    HeaderRecord r;
+    ASSERT_NE(r.rec, nullptr);
+    StemPointTable t{};
+    ASSERT_EQ(stempoints_alloc(&t, 6), 0);
+    ASSERT_EQ(stempoints_from_record(&t, r.rec), 0);
+    EXPECT_EQ(t.tag, 0);
+    EXPECT_EQ(t.marker1, 12);
+    EXPECT_EQ(t.marker2, 1);
+    EXPECT_EQ(t.count, 6);
+    EXPECT_EQ(t.points.count, 6);
+    // The box is the header's, not that of the moved points.
+    EXPECT_EQ(std::vector<double>({t.rightEdge, t.zero1, t.xExtent, t.zero2, t.xmin, t.xmax, t.ymin, t.ymax}),
+              std::vector<double>({700, 10, 630, 60, 10, 640, -20, 700}));
+    EXPECT_EQ(t.points.x[1], 605);
+    EXPECT_EQ(t.contourCount, 1);
+    EXPECT_EQ(t.points.flags[0], 0x80);
+
+    // Back into a header of its own: the same twelve values in the same
+    // place, nothing else touched.
+    std::vector<float> out(RWB_HEADER_SIZE, -7);
+    out[2] = 3;
+    t.count = -6;
+    ASSERT_EQ(stempoints_header_out(&t, out.data()), 0);
+    EXPECT_EQ(std::vector<float>(out.begin() + 4, out.begin() + 16),
+              std::vector<float>({0, 12, 1, -6, 700, 10, 630, 60, 10, 640, -20, 700}));
+    EXPECT_EQ(out[3], -7);
+    EXPECT_EQ(out[16], -7);
+    // A negated count asks for the zone mode and is read as it stands.
+    std::copy(out.begin(), out.begin() + 17, r.rec->header);
+    ASSERT_EQ(stempoints_from_record(&t, r.rec), 0);
+    EXPECT_EQ(t.count, -6);
+    EXPECT_EQ(t.points.count, 6);
+
+    // Headers that name no place for the values, hold values that fit no
+    // field, or count other points than the record: the table stays.
+    const struct {
+        int at;
+        float value;
+    } bad[] = {{2, 88}, {2, -1}, {2, 2.5f}, {2, NAN}, {7, 5}, {7, 1e10f}, {5, 40000}, {12, INFINITY}};
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.at);
+        HeaderRecord broken;
+        broken.rec->header[b.at] = b.value;
+        StemPointTable before = t;
+        EXPECT_EQ(stempoints_from_record(&t, broken.rec), 1);
+        EXPECT_EQ(t.count, before.count);
+        EXPECT_EQ(t.xmin, before.xmin);
+        if (b.at == 2)
+            EXPECT_EQ(stempoints_header_out(&t, broken.rec->header), 1);
+    }
+    // The last place that holds all twelve.
+    out.assign(RWB_HEADER_SIZE, 0);
+    out[2] = RWB_HEADER_SIZE - 13;
+    EXPECT_EQ(stempoints_header_out(&t, out.data()), 0);
+    EXPECT_EQ(out[RWB_HEADER_SIZE - 1], 700);
+    EXPECT_EQ(stempoints_header(&t, out.data()), 0);
+    out[2] += 1;
+    EXPECT_EQ(stempoints_header(&t, out.data()), 1);
+    stempoints_release(&t);
 }
 
 TEST(StemWorkLists, ZoneList)
