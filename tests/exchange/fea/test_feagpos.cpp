@@ -329,8 +329,8 @@ TEST(FeaGpos, GlyphIdsPastTheNamesAndLookupIndicesPastTheListAreCaught)
     EXPECT_NE(err.find("GPOS lookup index 7 is past the lookup list of 2 lookups: left out"), std::string::npos);
     EXPECT_NE(err.find("feature kern lists lookup 5 past the lookup list of 2 lookups: left out"),
               std::string::npos);
-    EXPECT_NE(text.find("feature kern {\n        lookup GPOS_LOOKUP_00000;\n        lookup GPOS_LOOKUP_00001;\n"
-                        "} kern;\n"),
+    EXPECT_NE(text.find("feature kern {\n    script latn ; \n        lookup GPOS_LOOKUP_00000;\n"
+                        "        lookup GPOS_LOOKUP_00001;\n} kern;\n"),
               std::string::npos);
 }
 
