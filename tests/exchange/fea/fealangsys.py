@@ -5,8 +5,11 @@ named by their index in the font), the lookups of its required feature, and
 the alternates of aalt with the language systems that register it. Tags are
 compared without blanks (the syntax has no tag with a leading blank).
 
-usage: fealangsys.py FONT NUMBER FEATUREFILE NAMESFILE
+usage: fealangsys.py FONT NUMBER FEATUREFILE NAMESFILE [OUTDIR TEXT]
+With OUTDIR and TEXT, also shapes TEXT with hb-shape --features=aalt in the
+font and in a copy holding the rebuilt tables, and prints both.
 Prints "ok" and one line per table, or the differences."""
+import subprocess
 import sys
 
 from fontTools.feaLib.builder import addOpenTypeFeatures
@@ -103,4 +106,19 @@ for tag in ("GSUB", "GPOS"):
         if alternates(orig, tag, o_gid) != alternates(built, tag, r_gid):
             problems.append("aalt alternates differ")
     report.append(f"{tag} {len(a)} language systems, {required} with a required feature")
+if len(sys.argv) > 6:
+    out_dir, text = sys.argv[5:7]
+    copy = TTFont(font_path, fontNumber=int(number))
+    for tag in ("GSUB", "GPOS"):
+        table = newTable(tag)
+        table.decompile(built[tag].compile(built), copy)
+        copy[tag] = table
+    paths = [out_dir + "/original.ttf", out_dir + "/rebuilt.ttf"]
+    orig.save(paths[0])
+    copy.save(paths[1])
+    shaped = [subprocess.run(["hb-shape", "--features=aalt", "--no-positions", "--no-clusters", p, text],
+                             capture_output=True, text=True).stdout.strip() for p in paths]
+    if shaped[0] != shaped[1]:
+        problems.append(f"aalt shapes {shaped[1]}, the font {shaped[0]}")
+    report.append("aalt " + shaped[1])
 print("\n".join(problems) if problems else "ok\n" + "\n".join(report))
