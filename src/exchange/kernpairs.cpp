@@ -1,5 +1,7 @@
 #include "kernpairs.h"
 
+#include "feawriter.h"
+
 #include "qzovclipboard.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -99,7 +101,9 @@ QString writeKernPairsAsFeatureText(const QZOVffXNode &file, int fontIndex, std:
             continue;
         }
         try {
-            text += indent + "pos " + left + " " + right + " <0 0 " + std::to_string(p.value) + " 0>;\n";
+            text += indent + "pos " + (feaNameNeedsBackslash(left) ? "\\" : "") + left + " "
+                    + (feaNameNeedsBackslash(right) ? "\\" : "") + right + " <0 0 " + std::to_string(p.value)
+                    + " 0>;\n";
         } catch (const std::bad_alloc &) {
             result = tr("failed to resize output string");
             break;

@@ -37,6 +37,35 @@ const char *feaGlyphName(const FeaGlyphs &glyphs, uint32_t gid, char buf[16])
     return buf;
 }
 
+bool feaNameNeedsBackslash(const char *name)
+{
+    static const char *const keywords[] = {
+        "anchor", "anchorDef", "anon", "anonymous", "Attach", "by", "contour", "cursive", "device", "enum",
+        "enumerate", "exclude_dflt", "excludeDFLT", "feature", "from", "GlyphClassDef", "ignore",
+        "IgnoreBaseGlyphs", "IgnoreLigatures", "IgnoreMarks", "include", "include_dflt", "includeDFLT",
+        "language", "languagesystem", "LigatureCaretByDev", "LigatureCaretByIndex", "LigatureCaretByPos",
+        "lookup", "lookupflag", "mark", "MarkAttachmentType", "markClass", "nameid", "NULL", "parameters", "pos",
+        "position", "required", "reversesub", "RightToLeft", "rsub", "script", "sub", "substitute", "subtable",
+        "table", "useExtension", "UseMarkFilteringSet", "valueRecordDef"};
+    if (!name)
+        return false;
+    if (name[0] == '.')
+        return strcmp(name, ".notdef") != 0;
+    for (const char *k : keywords)
+        if (strcmp(name, k) == 0)
+            return true;
+    return false;
+}
+
+void feaPutBareGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
+{
+    char buf[16];
+    const char *name = feaGlyphName(glyphs, gid, buf);
+    if (feaNameNeedsBackslash(name))
+        fputc('\\', file);
+    fputs(name, file);
+}
+
 void feaPutGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
 {
     char buf[16];

@@ -24,6 +24,11 @@ struct FeaGlyphs {
     int32_t count;
 };
 
+// Whether the syntax needs a backslash before the name where it stands
+// bare: a leading period (but .notdef) or a keyword.
+bool feaNameNeedsBackslash(const char *name);
+// Writes the name bare, with a backslash only where the syntax needs one.
+void feaPutBareGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
 // Writes "\name", or "\GID%d" for an id past the names.
 void feaPutGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
 // The name, or "GID%d" in buf for an id past the names.

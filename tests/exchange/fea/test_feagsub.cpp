@@ -296,3 +296,25 @@ TEST(FeaGsub, ALookupThatRulesCallIsWrittenBeforeItsCallers)
 }
 
 } // namespace
+
+TEST(FeaGsub, TheScriptOutlineNestsLanguagesAndFeaturesWithTheirLookups)
+{
+    const std::vector<LookupSpec> lookups = {{1, 0, {single1({1}, 1)}}, {1, 0, {single1({2}, 1)}}};
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {{"TRK ", {0, 1}}}}, {"cyrl", false, {}, {{"SRB ", {}}}}},
+                                {{"liga", {0, 1}}, {"locl", {1}}}, lookups),
+                    false);
+    ASSERT_EQ(d.rc, 0);
+    const std::string text = fea::written([&](FILE *f) {
+        dumpScriptList2fea(&d.table->scriptList, &d.table->featureList, f);
+    });
+    EXPECT_EQ(text, "    script latn;\n    {\n"
+                    "       language DFLT\n       {\n"
+                    "\n           feature liga\n           {\n                lookup LOOKUP_00000;\n"
+                    "                lookup LOOKUP_00001;\n           } liga;\n       }\n"
+                    "       language TRK \n       {\n"
+                    "\n           feature liga\n           {\n                lookup LOOKUP_00000;\n"
+                    "                lookup LOOKUP_00001;\n           } liga;\n"
+                    "\n           feature locl\n           {\n                lookup LOOKUP_00001;\n           } locl;\n"
+                    "       }\n    }\n"
+                    "    script cyrl;\n    {\n       language SRB \n       {\n       }\n    }\n");
+}
