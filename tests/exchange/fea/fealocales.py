@@ -7,8 +7,12 @@ the locale's language in the original and in each rebuilt font; a word
 counts as alike when glyphs, clusters and positions agree. Every rebuilt
 font goes through ots-sanitize.
 
-usage: fealocales.py DUMP OUTDIR FONT:MEMBER[:ttb] ...
+usage: fealocales.py [--stand-ins] DUMP OUTDIR FONT:MEMBER[:ttb] ...
   ttb: shape vertically as well.
+  --stand-ins: the import reads a copy of the file in which the statements
+  that the compiler does not take yet have stand-ins (mark classes moved out
+  of the lookup blocks, glyph names with a leading period left out of the
+  GDEF classes, "required" dropped), to measure the rest of the import.
 Prints per font and rebuild "words alike/total (percent)", ots's verdict and
 the first differing words with their language."""
 import collections
@@ -79,14 +83,34 @@ def build_fealib(font_path, member, fea, names_path, stripped, out):
     copy.save(out)
 
 
+def stand_ins(src, dst):
+    lines = open(src, encoding="utf-8").read().split("\n")
+    marks = [l.strip() for l in lines if re.match(r"^\s*markClass ", l)]
+    out, placed = [], False
+    for l in lines:
+        if re.match(r"^\s*markClass ", l):
+            continue
+        if not placed and out and out[-1].startswith(("languagesystem", "# languagesystem")) \
+                and not l.startswith(("languagesystem", "# languagesystem")):
+            out += marks
+            placed = True
+        l = l.replace(" required ;", " ;")
+        out.append(re.sub(r"\\\.(?!notdef)[A-Za-z0-9_.]+ ?", "", l) if l.startswith("@") or l.startswith("        ") else l)
+    open(dst, "w", encoding="utf-8").write("\n".join(out))
+
+
 def ots(path):
     r = subprocess.run(["ots-sanitize", path, os.devnull], capture_output=True, text=True)
     return "ots ok" if r.returncode == 0 else "ots REFUSED: " + (r.stderr or r.stdout).strip()[:300]
 
 
 def main():
-    dump, out_dir = sys.argv[1:3]
-    specs = sys.argv[3:]
+    args = sys.argv[1:]
+    use_stand_ins = args[:1] == ["--stand-ins"]
+    if use_stand_ins:
+        args = args[1:]
+    dump, out_dir = args[:2]
+    specs = args[2:]
     words = locale_words()
     os.makedirs(out_dir, exist_ok=True)
     scratch = os.path.join(out_dir, "words.txt")
@@ -120,12 +144,20 @@ def main():
             worst = 0
         imported = base + "-imported.ttf"
         shutil.copy(stripped, imported)
-        r = subprocess.run([dump, "import", imported, fea], capture_output=True, text=True)
+        imported_fea = fea
+        if use_stand_ins:
+            imported_fea = base + "-stand-ins.fea"
+            stand_ins(fea, imported_fea)
+        r = subprocess.run([dump, "import", imported, imported_fea], capture_output=True, text=True)
         if r.returncode == 0:
             rebuilt["import"] = imported
         else:
             lines = [l for l in (r.stdout + r.stderr).splitlines() if "ERROR" in l or "failed" in l]
-            print(f"{font_path}: the import failed: " + " | ".join(lines[:4])[:600])
+            seen = []
+            for l in lines:
+                if l not in seen:
+                    seen.append(l)
+            print(f"{font_path}: the import failed: " + " | ".join(seen[:4])[:600])
         for kind, path in rebuilt.items():
             verdict = ots(path)
             for direction in directions:
@@ -152,4 +184,5 @@ def main():
     print(f"worst {worst:.3f} %")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -116,6 +116,54 @@ TEST(FeaFrame, LanguageSystemsStartWithDefaultTakeSubstitutionPairsFirstAndEachO
               std::string::npos);
 }
 
+// A compiler keeps one lookup list per feature tag and language system for
+// both tables; language systems without features, languages under DFLT and
+// tags with a leading blank cannot be written as they are.
+TEST(FeaFrame, ATagOfBothTablesIsOneBlockAndWhatTheSyntaxCannotSayIsNoted)
+{
+    const Bytes gpos = fea::layoutBytes({{"latn", true, {0}, {{"TRK ", {}}}}, {"gur2", true, {}, {}},
+                                         {"DFLT", true, {0}, {{"DEU ", {0}}}}},
+                                        {{"case", {0}}}, {{1, 0, {singlePos1({1}, 4, {7})}}});
+    const Bytes gsub = fea::layoutBytes({{"latn", true, {0, 1}, {{"TRK ", {0}}}}}, {{"case", {0}}, {" RQD", {0}}},
+                                        {{1, 0, {[](LayoutAsm &a, const std::string &st) {
+                                            a.w({1}).off(st + "c", st).w({1});
+                                            coverage(a, st + "c", {2});
+                                        }}}});
+    LayoutDecoded p(gpos, true), s(gsub, false);
+    ASSERT_EQ(p.rc, 0);
+    ASSERT_EQ(s.rc, 0);
+    Names names(4);
+    std::vector<std::string> losses;
+    const std::string text = written([&](FILE *f) {
+        writeFeatureFile2fea(f, FeaExportTables{nullptr, nullptr, p.table, s.table, nullptr}, names.glyphs(),
+                             FeaExportTexts{"", "", "", "", ""}, &losses);
+    });
+    EXPECT_EQ(fea::countOf(text, "feature case {"), 1u);
+    const size_t at = text.find("feature case {");
+    EXPECT_GT(at, text.find("lookup GSUB_LOOKUP_00000 "));
+    EXPECT_EQ(text.substr(at, text.find("} case;", at) - at),
+              "feature case {\n    script latn ; \n        lookup GSUB_LOOKUP_00000;\n"
+              "        lookup GPOS_LOOKUP_00000;\n    language TRK  exclude_dflt ; \n        lookup GSUB_LOOKUP_00000;\n"
+              "    script DFLT ; \n        lookup GPOS_LOOKUP_00000;\n");
+    EXPECT_NE(text.find("lookup GPOS_KEEP_LANGSYS {\n    pos \\g0 <0 0 0 0>;\n} GPOS_KEEP_LANGSYS;\n\n"
+                        "feature Zpos {\n    script latn ; \n    language TRK  exclude_dflt ; \n"
+                        "        lookup GPOS_KEEP_LANGSYS;\n    script gur2 ; \n        lookup GPOS_KEEP_LANGSYS;\n"
+                        "} Zpos;\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("feature RQD {\n"), std::string::npos);
+    const std::vector<std::string> expected = {
+        "GPOS script latn language TRK  has no feature with lookups: the feature Zpos, which changes no glyph, keeps "
+        "it (else a shaper would use the script's default there)",
+        "GPOS script gur2 language dflt has no feature with lookups: the feature Zpos, which changes no glyph, keeps "
+        "it (else a shaper would use the script's default there)",
+        "GPOS script DFLT language DEU  is lost: the syntax gives the script DFLT no language but dflt",
+        "feature ' RQD' is written as 'RQD': the syntax has no tag with a leading or inner blank"};
+    EXPECT_EQ(losses, expected);
+    for (const std::string &loss : expected)
+        EXPECT_NE(text.find("# " + loss + "\n"), std::string::npos) << loss;
+}
+
 TEST(FeaFrame, UnusedLookupsComeFirstAndBlocksCarryTheirBannerFlagAndSubtableLines)
 {
     // Lookup 1 is in no feature; lookup 0 in kern, then in size (the later wins).
