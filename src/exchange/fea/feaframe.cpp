@@ -97,9 +97,20 @@ void feaNote(FILE *file, const char *format, ...)
 }
 
 namespace {
-// The losses of the export that runs (one at a time, on the GUI thread).
+// The losses of the export that runs (one at a time, on the GUI thread),
+// and the language systems whose required feature it has marked.
 std::vector<std::string> *g_losses = nullptr;
+std::vector<std::string> g_required;
 } // namespace
+
+bool feaClaimRequired(const char *script, const char *language)
+{
+    const std::string key = std::string(script) + "/" + language;
+    if (std::find(g_required.begin(), g_required.end(), key) != g_required.end())
+        return false;
+    g_required.push_back(key);
+    return true;
+}
 
 void feaLoss(FILE *file, const char *format, ...)
 {
@@ -649,6 +660,7 @@ int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGly
                          const FeaExportTexts &texts, std::vector<std::string> *losses)
 {
     g_losses = losses;
+    g_required.clear();
     int status = 0;
     LangSysList *langSys[2] = {nullptr, nullptr};
     LookupInfoList *info[2] = {nullptr, nullptr};

@@ -283,6 +283,14 @@ void writeExpanded(const std::vector<FeaScriptSystems> &scripts, const char *tag
                         "all its lookups come back as the required feature",
                         tag, script.script.c_str(), language.language.c_str());
             const bool isDefault = &language == dflt;
+            bool required = language.required;
+            if (required && !feaClaimRequired(script.script.c_str(), language.language.c_str())) {
+                feaLoss(file,
+                        "feature %s is the second required feature of script %s language %s (one of each table): "
+                        "the syntax marks one, so it comes back as an ordinary feature",
+                        tag, script.script.c_str(), language.language.c_str());
+                required = false;
+            }
             // The language's own statement copies the default's lookups
             // (include_dflt) when it holds all of them, else it starts empty.
             bool inherits = false;
@@ -295,8 +303,8 @@ void writeExpanded(const std::vector<FeaScriptSystems> &scripts, const char *tag
             if (!isDefault)
                 fprintf(file, "    language %s%s%s ; \n", language.language.c_str(),
                         !dflt || dflt->lookups.empty() ? "" : inherits ? " include_dflt" : " exclude_dflt",
-                        language.required ? " required" : "");
-            else if (language.required)
+                        required ? " required" : "");
+            else if (required)
                 fputs("    language dflt required ; \n", file);
             for (const FeaLookupRef &ref : language.lookups)
                 if (!inherits || std::find(dflt->lookups.begin(), dflt->lookups.end(), ref) == dflt->lookups.end())

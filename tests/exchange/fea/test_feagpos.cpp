@@ -164,6 +164,32 @@ TEST(FeaFrame, ATagOfBothTablesIsOneBlockAndWhatTheSyntaxCannotSayIsNoted)
         EXPECT_NE(text.find("# " + loss + "\n"), std::string::npos) << loss;
 }
 
+TEST(FeaFrame, OnlyOneRequiredFeatureALanguageSystemIsMarkedForBothTables)
+{
+    const Bytes gpos = fea::layoutBytes({{"latn", true, {}, {}, 0}}, {{"abvm", {0}}},
+                                        {{1, 0, {singlePos1({1}, 4, {7})}}});
+    const Bytes gsub = fea::layoutBytes({{"latn", true, {}, {}, 0}}, {{"ccmp", {0}}},
+                                        {{1, 0, {[](LayoutAsm &a, const std::string &st) {
+                                            a.w({1}).off(st + "c", st).w({1});
+                                            coverage(a, st + "c", {2});
+                                        }}}});
+    LayoutDecoded p(gpos, true), s(gsub, false);
+    ASSERT_EQ(p.rc, 0);
+    ASSERT_EQ(s.rc, 0);
+    Names names(4);
+    std::vector<std::string> losses;
+    const std::string text = written([&](FILE *f) {
+        writeFeatureFile2fea(f, FeaExportTables{nullptr, nullptr, p.table, s.table, nullptr}, names.glyphs(),
+                             FeaExportTexts{"", "", "", "", ""}, &losses);
+    });
+    EXPECT_NE(text.find("feature abvm {\n    script latn ; \n    language dflt required ; \n"), std::string::npos);
+    EXPECT_EQ(fea::countOf(text, "required ;"), 1u) << text;
+    EXPECT_NE(text.find("ordinary feature\n        lookup GSUB_LOOKUP_00000;\n} ccmp;"), std::string::npos) << text;
+    EXPECT_EQ(losses, std::vector<std::string>{"feature ccmp is the second required feature of script latn language "
+                                               "dflt (one of each table): the syntax marks one, so it comes back as "
+                                               "an ordinary feature"});
+}
+
 TEST(FeaFrame, UnusedLookupsComeFirstAndBlocksCarryTheirBannerFlagAndSubtableLines)
 {
     // Lookup 1 is in no feature; lookup 0 in kern, then in size (the later wins).
