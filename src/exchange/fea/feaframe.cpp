@@ -594,8 +594,24 @@ std::vector<std::pair<std::string, std::string>> unwritableSystems(FILE *file, c
                 return true;
         return false;
     };
+    // An empty language system matters only where a shaper would find
+    // lookups in its stead: the script's default for a language, any other
+    // script (DFLT, the older tag of the script) for a script's default.
+    bool anyLookups = false;
+    for (uint32_t s = 0; s < scripts.scriptCount && !anyLookups; ++s) {
+        const ScriptTable &sc = scripts.scriptRecords[s].script;
+        anyLookups = sc.defaultLangSysOffset && hasLookups(sc.defaultLangSys);
+        for (uint32_t l = 0; l < sc.langSysCount && !anyLookups; ++l)
+            anyLookups = hasLookups(sc.langSysRecords[l].langSys);
+    }
     std::vector<std::pair<std::string, std::string>> empty;
-    auto keep = [&](const char *script, const char *language) {
+    auto keep = [&](const char *script, const char *language, bool matters) {
+        if (!matters) {
+            feaNote(file, "%s script %s language %s has no feature with lookups and is left out: a shaper finds "
+                          "nothing in its stead either\n",
+                    table, script, language);
+            return;
+        }
         feaLoss(file,
                 "%s script %s language %s has no feature with lookups: the feature %s, which changes no glyph, "
                 "keeps it (else a shaper would use the script's default there)",
@@ -606,8 +622,9 @@ std::vector<std::pair<std::string, std::string>> unwritableSystems(FILE *file, c
         const ScriptRecord &rec = scripts.scriptRecords[s];
         char script[5];
         feaTagText(rec.scriptTag, script);
-        if (rec.script.defaultLangSysOffset && !hasLookups(rec.script.defaultLangSys))
-            keep(script, "dflt");
+        const bool defaultHasLookups = rec.script.defaultLangSysOffset && hasLookups(rec.script.defaultLangSys);
+        if (rec.script.defaultLangSysOffset && !defaultHasLookups)
+            keep(script, "dflt", anyLookups);
         for (uint32_t l = 0; l < rec.script.langSysCount; ++l) {
             char language[5];
             feaTagText(rec.script.langSysRecords[l].langSysTag, language);
@@ -615,7 +632,7 @@ std::vector<std::pair<std::string, std::string>> unwritableSystems(FILE *file, c
                 feaLoss(file, "%s script DFLT language %s is lost: the syntax gives the script DFLT no language but dflt",
                         table, language);
             else if (!hasLookups(rec.script.langSysRecords[l].langSys))
-                keep(script, language);
+                keep(script, language, defaultHasLookups);
         }
     }
     return empty;

@@ -111,6 +111,11 @@ TEST(FeaFrame, LanguageSystemsStartWithDefaultTakeSubstitutionPairsFirstAndEachO
                                                     "languagesystem latn TRK ;\n"
                                                     "languagesystem cyrl dflt;\n");
     EXPECT_NE(out.find("Skipping prohibited pair script_tag: DFLT language_tag: DEU \n"), std::string::npos);
+    // A table without lookups falls back to nothing: no placeholder.
+    EXPECT_NE(text.find("# GSUB script grek language dflt has no feature with lookups and is left out: a shaper "
+                        "finds nothing in its stead either\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Zsub"), std::string::npos);
     EXPECT_NE(text.find("# GPOS lookups found: 1\n# GPOS features found: 1\n# GPOS features: kern\n#\n"
                         "# GSUB lookups found: 0\n# GSUB features found: 1\n# GSUB features: liga\n#\n"),
               std::string::npos);
