@@ -22,6 +22,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +118,11 @@ QString exportFeatureFile(const QZOVffXNode &ref, const BaseTables *base, const 
     const FeaExportTables tables{base, gdef, gpos, gsub, name};
     const FeaExportTexts texts{fileName.constData(), generator.constData(), postScriptName.constData(),
                                version.constData(), copyright.constData()};
-    const int status = writeFeatureFile2fea(file, tables, FeaGlyphs{names, count}, texts);
+    std::vector<std::string> losses;
+    const int status = writeFeatureFile2fea(file, tables, FeaGlyphs{names, count}, texts, &losses);
+    // What the syntax cannot say is in the file as comments, and here.
+    for (const std::string &loss : losses)
+        postMessage(tr("[WARNING] Feature file \"%1\": %2.").arg(path, QString::fromUtf8(loss.c_str())), true);
     bool ok = fflush(file) == 0 && !ferror(file);
     ok = fclose(file) == 0 && ok;
     QZOVffOTFMainNode::freeGlyphNames(names, count);

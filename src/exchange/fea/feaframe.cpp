@@ -17,6 +17,7 @@
 #include <ctime>
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 void feaTagText(uint32_t tag, char out[5])
@@ -34,6 +35,35 @@ const char *feaGlyphName(const FeaGlyphs &glyphs, uint32_t gid, char buf[16])
         return glyphs.names[gid];
     snprintf(buf, 16, "GID%u", gid);
     return buf;
+}
+
+bool feaNameNeedsBackslash(const char *name)
+{
+    static const char *const keywords[] = {
+        "anchor", "anchorDef", "anon", "anonymous", "Attach", "by", "contour", "cursive", "device", "enum",
+        "enumerate", "exclude_dflt", "excludeDFLT", "feature", "from", "GlyphClassDef", "ignore",
+        "IgnoreBaseGlyphs", "IgnoreLigatures", "IgnoreMarks", "include", "include_dflt", "includeDFLT",
+        "language", "languagesystem", "LigatureCaretByDev", "LigatureCaretByIndex", "LigatureCaretByPos",
+        "lookup", "lookupflag", "mark", "MarkAttachmentType", "markClass", "nameid", "NULL", "parameters", "pos",
+        "position", "required", "reversesub", "RightToLeft", "rsub", "script", "sub", "substitute", "subtable",
+        "table", "useExtension", "UseMarkFilteringSet", "valueRecordDef"};
+    if (!name)
+        return false;
+    if (name[0] == '.')
+        return strcmp(name, ".notdef") != 0;
+    for (const char *k : keywords)
+        if (strcmp(name, k) == 0)
+            return true;
+    return false;
+}
+
+void feaPutBareGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
+{
+    char buf[16];
+    const char *name = feaGlyphName(glyphs, gid, buf);
+    if (feaNameNeedsBackslash(name))
+        fputc('\\', file);
+    fputs(name, file);
 }
 
 void feaPutGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
@@ -64,6 +94,34 @@ void feaNote(FILE *file, const char *format, ...)
     va_start(args, format);
     vfprintf(file, format, args);
     va_end(args);
+}
+
+namespace {
+// The losses of the export that runs (one at a time, on the GUI thread),
+// and the language systems whose required feature it has marked.
+std::vector<std::string> *g_losses = nullptr;
+std::vector<std::string> g_required;
+} // namespace
+
+bool feaClaimRequired(const char *script, const char *language)
+{
+    const std::string key = std::string(script) + "/" + language;
+    if (std::find(g_required.begin(), g_required.end(), key) != g_required.end())
+        return false;
+    g_required.push_back(key);
+    return true;
+}
+
+void feaLoss(FILE *file, const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fprintf(file, "# %s\n", text);
+    if (g_losses)
+        g_losses->push_back(text);
 }
 
 // ---- Language systems
@@ -514,9 +572,112 @@ void dumpLookupListGSUB2fea(const LayoutTable *gsub, FILE *file, const FeaGlyphs
 
 // ---- The whole file
 
-int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGlyphs &glyphs,
-                         const FeaExportTexts &texts)
+namespace {
+
+// Language systems that the file cannot declare as they are: under the
+// script DFLT (the syntax has only its default), and those without a feature
+// that has lookups (a compiler makes a language system only for a feature
+// with lookups, and without it a shaper falls back to the script's default).
+// The second kind is kept by a placeholder feature that changes nothing
+// (writePlaceholderFeature); they are returned as (script, language).
+std::vector<std::pair<std::string, std::string>> unwritableSystems(FILE *file, const char *table, const char *tag,
+                                                                   const ScriptListTable &scripts,
+                                                                   const FeatureListTable &features)
 {
+    auto hasLookups = [&](const LangSysTable &system) {
+        if (system.requiredFeatureIndex < features.featureCount
+            && features.featureRecords[system.requiredFeatureIndex].lookupIndexCount)
+            return true;
+        for (uint32_t f = 0; f < system.featureIndexCount; ++f)
+            if (system.featureIndices[f] < features.featureCount
+                && features.featureRecords[system.featureIndices[f]].lookupIndexCount)
+                return true;
+        return false;
+    };
+    // An empty language system matters only where a shaper would find
+    // lookups in its stead: the script's default for a language, any other
+    // script (DFLT, the older tag of the script) for a script's default.
+    bool anyLookups = false;
+    for (uint32_t s = 0; s < scripts.scriptCount && !anyLookups; ++s) {
+        const ScriptTable &sc = scripts.scriptRecords[s].script;
+        anyLookups = sc.defaultLangSysOffset && hasLookups(sc.defaultLangSys);
+        for (uint32_t l = 0; l < sc.langSysCount && !anyLookups; ++l)
+            anyLookups = hasLookups(sc.langSysRecords[l].langSys);
+    }
+    std::vector<std::pair<std::string, std::string>> empty;
+    auto keep = [&](const char *script, const char *language, bool matters) {
+        if (!matters) {
+            feaNote(file, "%s script %s language %s has no feature with lookups and is left out: a shaper finds "
+                          "nothing in its stead either\n",
+                    table, script, language);
+            return;
+        }
+        feaLoss(file,
+                "%s script %s language %s has no feature with lookups: the feature %s, which changes no glyph, "
+                "keeps it (else a shaper would use the script's default there)",
+                table, script, language, tag);
+        empty.emplace_back(script, language);
+    };
+    for (uint32_t s = 0; s < scripts.scriptCount; ++s) {
+        const ScriptRecord &rec = scripts.scriptRecords[s];
+        char script[5];
+        feaTagText(rec.scriptTag, script);
+        const bool defaultHasLookups = rec.script.defaultLangSysOffset && hasLookups(rec.script.defaultLangSys);
+        if (rec.script.defaultLangSysOffset && !defaultHasLookups)
+            keep(script, "dflt", anyLookups);
+        for (uint32_t l = 0; l < rec.script.langSysCount; ++l) {
+            char language[5];
+            feaTagText(rec.script.langSysRecords[l].langSysTag, language);
+            if (strcmp(script, "DFLT") == 0 && strcmp(language, "dflt") != 0)
+                feaLoss(file, "%s script DFLT language %s is lost: the syntax gives the script DFLT no language but dflt",
+                        table, language);
+            else if (!hasLookups(rec.script.langSysRecords[l].langSys))
+                keep(script, language, defaultHasLookups);
+        }
+    }
+    return empty;
+}
+
+// One lookup that matches glyph 0 and changes nothing, registered as its own
+// feature (a private tag no shaper applies by itself) in each language
+// system that would be lost.
+void writePlaceholderFeature(FILE *file, uint16_t kind, const char *tag,
+                             const std::vector<std::pair<std::string, std::string>> &systems, const FeaGlyphs &glyphs)
+{
+    if (systems.empty())
+        return;
+    const char *name = kind == 2 ? "GPOS_KEEP_LANGSYS" : "GSUB_KEEP_LANGSYS";
+    fprintf(file, "# Keeps the language systems that have no feature in the font (see the notes above).\n"
+                  "lookup %s {\n",
+            name);
+    if (kind == 2) {
+        fputs("    pos ", file);
+        feaPutGlyph(file, glyphs, 0);
+        fputs(" <0 0 0 0>;\n", file);
+    } else {
+        fputs("    sub ", file);
+        feaPutGlyph(file, glyphs, 0);
+        fputs(" by ", file);
+        feaPutGlyph(file, glyphs, 0);
+        fputs(";\n", file);
+    }
+    fprintf(file, "} %s;\n\nfeature %s {\n", name, tag);
+    for (const auto &[script, language] : systems) {
+        fprintf(file, "    script %s ; \n", script.c_str());
+        if (language != "dflt")
+            fprintf(file, "    language %s exclude_dflt ; \n", language.c_str());
+        fprintf(file, "        lookup %s;\n", name);
+    }
+    fprintf(file, "} %s;\n\n", tag);
+}
+
+} // namespace
+
+int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGlyphs &glyphs,
+                         const FeaExportTexts &texts, std::vector<std::string> *losses)
+{
+    g_losses = losses;
+    g_required.clear();
     int status = 0;
     LangSysList *langSys[2] = {nullptr, nullptr};
     LookupInfoList *info[2] = {nullptr, nullptr};
@@ -540,19 +701,33 @@ int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGly
     dumpHeader2fea(file, info[0], maps[0], info[1], maps[1], texts.fontFileName, texts.generator,
                    texts.postScriptName, texts.version, texts.copyright);
     LangSysList *all = MergeLangSysLists(langSys[1], langSys[0]);
-    if (!all)
+    LangSysList *declared = all ? DeclaredLangSysList(all, maps[1]) : nullptr;
+    if (!all || !declared)
         status = 1;
-    dumpLanguageSystems2fea(file, all);
+    dumpDeclaredLanguageSystems2fea(file, all, declared);
+    const char *placeholderTags[2] = {"Zpos", "Zsub"};
+    std::vector<std::pair<std::string, std::string>> empty[2];
+    for (int t = 0; t < 2; ++t)
+        if (layout[t])
+            empty[t] = unwritableSystems(file, t == 0 ? "GPOS" : "GSUB", placeholderTags[t], layout[t]->scriptList,
+                                         layout[t]->featureList);
     for (int t = 0; t < 2; ++t) {
         if (!layout[t] || !info[t] || !maps[t])
             continue;
-        if (all)
-            CheckFeatureRegistration(all, maps[t]);
+        if (declared)
+            CheckFeatureRegistration(declared, maps[t]);
         if (t == 0)
             dumpLookupListGPOS2fea(layout[t], file, glyphs, info[t], false);
         else
             dumpLookupListGSUB2fea(layout[t], file, glyphs, info[t], false);
-        dumpFeatureBlocks2fea(maps[t], &layout[t]->lookupList, glyphs, file);
+        // A tag of both tables is written once, with the GSUB blocks, after
+        // the lookups of both.
+        if (t == 0)
+            dumpFeatureBlocksWith2fea(maps[0], &layout[0]->lookupList, maps[1], 0, glyphs, file);
+        else
+            dumpFeatureBlocksWith2fea(maps[1], &layout[1]->lookupList, maps[0],
+                                      layout[0] ? layout[0]->lookupList.lookupCount : 0, glyphs, file);
+        writePlaceholderFeature(file, kinds[t], placeholderTags[t], empty[t], glyphs);
     }
     for (int t = 0; t < 2; ++t) {
         FreeLookupInfo(&info[t]);
@@ -560,11 +735,13 @@ int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGly
         FreeLangSysList(&langSys[t]);
     }
     FreeLangSysList(&all);
+    FreeLangSysList(&declared);
     if (tables.gdef)
         dumpGDEF2fea(tables.gdef, file, glyphs);
     if (tables.base)
         dumpBASE2fea(tables.base, file);
     if (tables.name)
         dumpName2fea(tables.name, file);
+    g_losses = nullptr;
     return status;
 }

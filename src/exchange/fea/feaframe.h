@@ -14,3 +14,6 @@ void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *i
 bool feaMarkLookupNeedsMerge(const LookupTable &lookup, uint16_t *type);
 void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &lookup, const FeaGlyphs &glyphs,
                              FILE *file);
+// Whether the file may still mark a required feature for this language
+// system: a compiler takes one per language system for both tables.
+bool feaClaimRequired(const char *script, const char *language);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -64,7 +65,9 @@ void dumpGDEF2fea(const GdefTables *gdef, FILE *file, const FeaGlyphs &glyphs)
             const GdefAttachPoint &point = gdef->attachPoints[i];
             if (!point.pointCount)
                 continue; // an Attach statement without points does not compile
-            fprintf(file, "    Attach %s ", feaGlyphName(glyphs, covered[i], buf));
+            fputs("    Attach ", file);
+            feaPutBareGlyph(file, glyphs, covered[i]);
+            fputc(' ', file);
             for (uint32_t k = 0; k < point.pointCount; ++k)
                 fprintf(file, "%d ", point.pointIndices[k]);
             fputs(";\n", file);
@@ -80,7 +83,9 @@ void dumpGDEF2fea(const GdefTables *gdef, FILE *file, const FeaGlyphs &glyphs)
             const GdefLigGlyphTable &lig = list.ligGlyphs[i];
             if (!lig.caretCount)
                 continue;
-            const char *name = feaGlyphName(glyphs, covered[i], buf);
+            const char *plain = feaGlyphName(glyphs, covered[i], buf);
+            const std::string bare = std::string(feaNameNeedsBackslash(plain) ? "\\" : "") + plain;
+            const char *name = bare.c_str();
             switch (lig.caretValues[0].format) {
             case 1:
                 fprintf(file, "    LigatureCaretByPos %s ", name);

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct BaseTables;
 struct GdefTables;
@@ -22,6 +24,11 @@ struct FeaGlyphs {
     int32_t count;
 };
 
+// Whether the syntax needs a backslash before the name where it stands
+// bare: a leading period (but .notdef) or a keyword.
+bool feaNameNeedsBackslash(const char *name);
+// Writes the name bare, with a backslash only where the syntax needs one.
+void feaPutBareGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
 // Writes "\name", or "\GID%d" for an id past the names.
 void feaPutGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
 // The name, or "GID%d" in buf for an id past the names.
@@ -32,6 +39,9 @@ const char *feaGlyphName(const FeaGlyphs &glyphs, uint32_t gid, char buf[16]);
 bool feaPutLookup(FILE *file, uint16_t kind, uint32_t index, uint32_t lookupCount, const char *format);
 // A report written into the file: "# " before the text.
 void feaNote(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// A loss: "# " and the text (without line feed) and a line feed into the
+// file, and the text into the list of the export that runs.
+void feaLoss(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- Language systems
 
@@ -88,6 +98,8 @@ struct FeatureLanguage {
     char tag[8];
     uint32_t count;
     uint16_t *lookups;
+    uint32_t required; // 1: the language system's required feature
+    uint32_t mixed;    // 1: required and also listed as an ordinary feature
 };
 
 struct FeatureScript {
@@ -112,11 +124,26 @@ struct FeatureMap {
 FeatureMap *NewFeatureMap(uint32_t kind);
 void collectFeatureMap(FeatureMap *map, const ScriptListTable *scripts, const FeatureListTable *features);
 void AddFeatureLookups(FeatureMap *map, const char *featureTag, const char *scriptTag, const char *languageTag,
-                       uint32_t count, const uint16_t *lookups);
+                       uint32_t count, const uint16_t *lookups, bool required = false);
 void FreeFeatureMap(FeatureMap **map);
 void CheckFeatureRegistration(const LangSysList *all, FeatureMap *map);
 void dumpFeatureBlocks2fea(const FeatureMap *map, const LookupListTable *lookups, const FeaGlyphs &glyphs,
                            FILE *file);
+// The same beside the other table's map (companion, may be null): a
+// compiler keeps one lookup list per feature and language system for both
+// tables, so a tag of both is written in one block, after the lookups of
+// both. A GPOS map leaves such tags out; a GSUB map writes them with the
+// GPOS lookups (companionLookupCount) merged in.
+void dumpFeatureBlocksWith2fea(const FeatureMap *map, const LookupListTable *lookups, const FeatureMap *companion,
+                               uint32_t companionLookupCount, const FeaGlyphs &glyphs, FILE *file);
+// The language systems a file declares: those of aalt when the GSUB map
+// has one (the compilers register aalt in every declared language system
+// and nothing else there, as every other feature names its own), else all.
+LangSysList *DeclaredLangSysList(const LangSysList *all, const FeatureMap *gsubMap);
+void dumpDeclaredLanguageSystems2fea(FILE *file, const LangSysList *all, const LangSysList *declared);
+// The script list as nested blocks of scripts, languages and features; not
+// feature-file syntax, for reading only.
+void dumpScriptList2fea(const ScriptListTable *scripts, const FeatureListTable *features, FILE *file);
 
 // ---- Header
 
@@ -189,5 +216,8 @@ struct FeaExportTexts {
 
 // Writes every section into the open file. 0, or 1 when memory ran out on
 // the way (what was written stays).
+// What the file cannot say (a required feature the syntax cannot mark, a
+// language system without features, a tag with a blank) is written into it
+// as a comment and, when losses is given, appended there as a sentence.
 int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGlyphs &glyphs,
-                         const FeaExportTexts &texts);
+                         const FeaExportTexts &texts, std::vector<std::string> *losses = nullptr);

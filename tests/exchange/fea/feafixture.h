@@ -64,6 +64,7 @@ inline size_t countOf(const std::string &text, const std::string &part)
 struct Language {
     const char *tag;
     std::vector<uint16_t> features;
+    uint16_t required = 0xFFFF;
 };
 
 struct Script {
@@ -71,6 +72,7 @@ struct Script {
     bool hasDefault;
     std::vector<uint16_t> defaultFeatures;
     std::vector<Language> languages;
+    uint16_t defaultRequired = 0xFFFF;
 };
 
 struct Feature {
@@ -97,12 +99,13 @@ inline Bytes layoutBytes(const std::vector<Script> &scripts, const std::vector<F
         for (size_t l = 0; l < scripts[s].languages.size(); ++l)
             a.l(tag(scripts[s].languages[l].tag)).off(S + "L" + std::to_string(l), S);
         if (scripts[s].hasDefault) {
-            a.label(S + "D").w({0, 0xFFFF, uint16_t(scripts[s].defaultFeatures.size())});
+            a.label(S + "D").w({0, scripts[s].defaultRequired, uint16_t(scripts[s].defaultFeatures.size())});
             for (uint16_t f : scripts[s].defaultFeatures)
                 a.w({f});
         }
         for (size_t l = 0; l < scripts[s].languages.size(); ++l) {
-            a.label(S + "L" + std::to_string(l)).w({0, 0xFFFF, uint16_t(scripts[s].languages[l].features.size())});
+            a.label(S + "L" + std::to_string(l))
+                .w({0, scripts[s].languages[l].required, uint16_t(scripts[s].languages[l].features.size())});
             for (uint16_t f : scripts[s].languages[l].features)
                 a.w({f});
         }

@@ -173,6 +173,9 @@ def lig_map(subs, gid):
 def compare_gpos():
     ol = orig["GPOS"].table.LookupList.Lookup
     rl = font_order("GPOS", rebuilt["GPOS"].table.LookupList.Lookup)
+    # The placeholder that keeps language systems without features has no number.
+    kept = [n for n in debug.get("GPOS", {}).values() if (n[1] or "").endswith("KEEP_LANGSYS")]
+    rl = rl[: len(rl) - len(kept)] if kept else rl
     if len(ol) != len(rl):
         problems.append(f"GPOS lookup count {len(rl)} != {len(ol)}")
         return

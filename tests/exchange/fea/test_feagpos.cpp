@@ -111,9 +111,88 @@ TEST(FeaFrame, LanguageSystemsStartWithDefaultTakeSubstitutionPairsFirstAndEachO
                                                     "languagesystem latn TRK ;\n"
                                                     "languagesystem cyrl dflt;\n");
     EXPECT_NE(out.find("Skipping prohibited pair script_tag: DFLT language_tag: DEU \n"), std::string::npos);
+    // A table without lookups falls back to nothing: no placeholder.
+    EXPECT_NE(text.find("# GSUB script grek language dflt has no feature with lookups and is left out: a shaper "
+                        "finds nothing in its stead either\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Zsub"), std::string::npos);
     EXPECT_NE(text.find("# GPOS lookups found: 1\n# GPOS features found: 1\n# GPOS features: kern\n#\n"
                         "# GSUB lookups found: 0\n# GSUB features found: 1\n# GSUB features: liga\n#\n"),
               std::string::npos);
+}
+
+// A compiler keeps one lookup list per feature tag and language system for
+// both tables; language systems without features, languages under DFLT and
+// tags with a leading blank cannot be written as they are.
+TEST(FeaFrame, ATagOfBothTablesIsOneBlockAndWhatTheSyntaxCannotSayIsNoted)
+{
+    const Bytes gpos = fea::layoutBytes({{"latn", true, {0}, {{"TRK ", {}}}}, {"gur2", true, {}, {}},
+                                         {"DFLT", true, {0}, {{"DEU ", {0}}}}},
+                                        {{"case", {0}}}, {{1, 0, {singlePos1({1}, 4, {7})}}});
+    const Bytes gsub = fea::layoutBytes({{"latn", true, {0, 1}, {{"TRK ", {0}}}}}, {{"case", {0}}, {" RQD", {0}}},
+                                        {{1, 0, {[](LayoutAsm &a, const std::string &st) {
+                                            a.w({1}).off(st + "c", st).w({1});
+                                            coverage(a, st + "c", {2});
+                                        }}}});
+    LayoutDecoded p(gpos, true), s(gsub, false);
+    ASSERT_EQ(p.rc, 0);
+    ASSERT_EQ(s.rc, 0);
+    Names names(4);
+    std::vector<std::string> losses;
+    const std::string text = written([&](FILE *f) {
+        writeFeatureFile2fea(f, FeaExportTables{nullptr, nullptr, p.table, s.table, nullptr}, names.glyphs(),
+                             FeaExportTexts{"", "", "", "", ""}, &losses);
+    });
+    EXPECT_EQ(fea::countOf(text, "feature case {"), 1u);
+    const size_t at = text.find("feature case {");
+    EXPECT_GT(at, text.find("lookup GSUB_LOOKUP_00000 "));
+    EXPECT_EQ(text.substr(at, text.find("} case;", at) - at),
+              "feature case {\n    script latn ; \n        lookup GSUB_LOOKUP_00000;\n"
+              "        lookup GPOS_LOOKUP_00000;\n    language TRK  exclude_dflt ; \n        lookup GSUB_LOOKUP_00000;\n"
+              "    script DFLT ; \n        lookup GPOS_LOOKUP_00000;\n");
+    EXPECT_NE(text.find("lookup GPOS_KEEP_LANGSYS {\n    pos \\g0 <0 0 0 0>;\n} GPOS_KEEP_LANGSYS;\n\n"
+                        "feature Zpos {\n    script latn ; \n    language TRK  exclude_dflt ; \n"
+                        "        lookup GPOS_KEEP_LANGSYS;\n    script gur2 ; \n        lookup GPOS_KEEP_LANGSYS;\n"
+                        "} Zpos;\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("feature RQD {\n"), std::string::npos);
+    const std::vector<std::string> expected = {
+        "GPOS script latn language TRK  has no feature with lookups: the feature Zpos, which changes no glyph, keeps "
+        "it (else a shaper would use the script's default there)",
+        "GPOS script gur2 language dflt has no feature with lookups: the feature Zpos, which changes no glyph, keeps "
+        "it (else a shaper would use the script's default there)",
+        "GPOS script DFLT language DEU  is lost: the syntax gives the script DFLT no language but dflt",
+        "feature ' RQD' is written as 'RQD': the syntax has no tag with a leading or inner blank"};
+    EXPECT_EQ(losses, expected);
+    for (const std::string &loss : expected)
+        EXPECT_NE(text.find("# " + loss + "\n"), std::string::npos) << loss;
+}
+
+TEST(FeaFrame, OnlyOneRequiredFeatureALanguageSystemIsMarkedForBothTables)
+{
+    const Bytes gpos = fea::layoutBytes({{"latn", true, {}, {}, 0}}, {{"abvm", {0}}},
+                                        {{1, 0, {singlePos1({1}, 4, {7})}}});
+    const Bytes gsub = fea::layoutBytes({{"latn", true, {}, {}, 0}}, {{"ccmp", {0}}},
+                                        {{1, 0, {[](LayoutAsm &a, const std::string &st) {
+                                            a.w({1}).off(st + "c", st).w({1});
+                                            coverage(a, st + "c", {2});
+                                        }}}});
+    LayoutDecoded p(gpos, true), s(gsub, false);
+    ASSERT_EQ(p.rc, 0);
+    ASSERT_EQ(s.rc, 0);
+    Names names(4);
+    std::vector<std::string> losses;
+    const std::string text = written([&](FILE *f) {
+        writeFeatureFile2fea(f, FeaExportTables{nullptr, nullptr, p.table, s.table, nullptr}, names.glyphs(),
+                             FeaExportTexts{"", "", "", "", ""}, &losses);
+    });
+    EXPECT_NE(text.find("feature abvm {\n    script latn ; \n    language dflt required ; \n"), std::string::npos);
+    EXPECT_EQ(fea::countOf(text, "required ;"), 1u) << text;
+    EXPECT_NE(text.find("ordinary feature\n        lookup GSUB_LOOKUP_00000;\n} ccmp;"), std::string::npos) << text;
+    EXPECT_EQ(losses, std::vector<std::string>{"feature ccmp is the second required feature of script latn language "
+                                               "dflt (one of each table): the syntax marks one, so it comes back as "
+                                               "an ordinary feature"});
 }
 
 TEST(FeaFrame, UnusedLookupsComeFirstAndBlocksCarryTheirBannerFlagAndSubtableLines)
@@ -329,8 +408,8 @@ TEST(FeaGpos, GlyphIdsPastTheNamesAndLookupIndicesPastTheListAreCaught)
     EXPECT_NE(err.find("GPOS lookup index 7 is past the lookup list of 2 lookups: left out"), std::string::npos);
     EXPECT_NE(err.find("feature kern lists lookup 5 past the lookup list of 2 lookups: left out"),
               std::string::npos);
-    EXPECT_NE(text.find("feature kern {\n        lookup GPOS_LOOKUP_00000;\n        lookup GPOS_LOOKUP_00001;\n"
-                        "} kern;\n"),
+    EXPECT_NE(text.find("feature kern {\n    script latn ; \n        lookup GPOS_LOOKUP_00000;\n"
+                        "        lookup GPOS_LOOKUP_00001;\n} kern;\n"),
               std::string::npos);
 }
 

@@ -103,7 +103,7 @@ TEST(FeaGsub, SubstitutionStatementsAndTheirSubtableLines)
     EXPECT_NE(text.find("lookup GSUB_LOOKUP_00006 \n{\n} GSUB_LOOKUP_00006;\n"), std::string::npos);
 }
 
-TEST(FeaGsub, FeatureBlocksAreCompactOnlyWhenEveryLanguageSystemHasTheSameLookups)
+TEST(FeaGsub, FeatureBlocksNameEveryLanguageSystemUnlessAllDeclaredOnesHaveTheSameLookups)
 {
     const std::vector<LookupSpec> lookups = {
         {1, 0, {single1({1}, 1)}}, {1, 0, {single1({2}, 1)}}, {1, 0, {single1({3}, 1)}}, {1, 0, {single1({4}, 1)}}};
@@ -115,19 +115,36 @@ TEST(FeaGsub, FeatureBlocksAreCompactOnlyWhenEveryLanguageSystemHasTheSameLookup
         {{{"DFLT", true, {0}, {}}, {"latn", true, {0}, {{"TRK ", {0}}}}},
          {{"liga", {1, 2}}},
          "feature liga {\n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n} liga;\n"},
-        // Lookup 3 under one script (a second record of the same tag).
+        // Lookup 3 under one script (a second record of the same tag): every
+        // script named, DFLT too; a language holding all of the default's
+        // lookups includes them.
         {{{"DFLT", true, {0}, {}}, {"latn", true, {0}, {{"TRK ", {0}}}}, {"cyrl", true, {0, 1}, {}}},
          {{"liga", {1, 2}}, {"liga", {3}}},
-         "feature liga {\n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "feature liga {\n    script DFLT ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
          "    script latn ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
-         "    language TRK  ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "    language TRK  include_dflt ; \n"
          "    script cyrl ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
          "        lookup GSUB_LOOKUP_00003;\n} liga;\n"},
-        // aalt: the rules of its lookups inline, no lookupflag.
-        {{{"latn", true, {0, 1}, {}}},
-         {{"aalt", {1, 3}}, {"smcp", {1}}},
+        // A language with only part of the default's lookups excludes them,
+        // one with more includes them and adds its own; a feature missing
+        // from DFLT is not registered there.
+        {{{"DFLT", true, {}, {}}, {"latn", true, {0}, {{"TRK ", {1}}, {"DEU ", {0, 2}}}}},
+         {{"liga", {1, 2}}, {"liga", {2}}, {"liga", {3}}},
+         "feature liga {\n    script latn ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "    language TRK  exclude_dflt ; \n        lookup GSUB_LOOKUP_00002;\n"
+         "    language DEU  include_dflt ; \n        lookup GSUB_LOOKUP_00003;\n} liga;\n"},
+        // Required features: of a default language system and of a language.
+        {{{"DFLT", true, {}, {}, 0}, {"latn", true, {}, {{"TRK ", {}, 0}}}},
+         {{"ccmp", {1}}},
+         "feature ccmp {\n    script DFLT ; \n    language dflt required ; \n        lookup GSUB_LOOKUP_00001;\n"
+         "    script latn ; \n    language TRK  required ; \n        lookup GSUB_LOOKUP_00001;\n} ccmp;\n"},
+        // aalt: the rules of the lookups of every language system inline,
+        // once each, no lookupflag.
+        {{{"latn", true, {0, 1}, {{"TRK ", {2}}}}},
+         {{"aalt", {1, 3}}, {"smcp", {1}}, {"aalt", {3, 2}}},
          "feature aalt {\n### import of lookup GSUB_LOOKUP_00001;\n    sub \\g2 by \\g3;\n"
-         "### import of lookup GSUB_LOOKUP_00003;\n    sub \\g4 by \\g5;\n} aalt;\n"},
+         "### import of lookup GSUB_LOOKUP_00003;\n    sub \\g4 by \\g5;\n"
+         "### import of lookup GSUB_LOOKUP_00002;\n    sub \\g3 by \\g4;\n} aalt;\n"},
     };
     for (const auto &k : cases) {
         LayoutDecoded d(layoutBytes(k.scripts, k.features, lookups), false);
@@ -140,14 +157,18 @@ TEST(FeaGsub, FeatureBlocksAreCompactOnlyWhenEveryLanguageSystemHasTheSameLookup
         EXPECT_EQ(text.substr(at, text.find("\n\n", at) + 1 - at), k.block);
         EXPECT_EQ(countOf(text, "feature " + std::string(k.features[0].tag) + " {"), 1u);
     }
-    // The aalt-only lookup 3 has no block of its own.
-    LayoutDecoded d(layoutBytes(cases[2].scripts, cases[2].features, lookups), false);
+    // The aalt-only lookup 3 has no block of its own; aalt is registered in
+    // every declared language system, so only its own are declared.
+    LayoutDecoded d(layoutBytes(cases[4].scripts, cases[4].features, lookups), false);
     Names names(6);
     std::string out;
     const std::string text = lookupText(d, names.glyphs(), &out);
     EXPECT_EQ(text.find("lookup GSUB_LOOKUP_00003 "), std::string::npos);
     EXPECT_NE(out.find("Skipping aalt Lookup."), std::string::npos);
     EXPECT_NE(out.find("skipping lookup GSUB_LOOKUP_00000 : not referenced by any feature.\n"), std::string::npos);
+    EXPECT_NE(text.find("\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n# languagesystem DFLT dflt; (not "),
+              std::string::npos)
+        << text;
 }
 
 TEST(FeaGsub, ContextualRulesNameTheirClassesAndDefineClassZeroOnlyWhenUsed)
@@ -275,3 +296,25 @@ TEST(FeaGsub, ALookupThatRulesCallIsWrittenBeforeItsCallers)
 }
 
 } // namespace
+
+TEST(FeaGsub, TheScriptOutlineNestsLanguagesAndFeaturesWithTheirLookups)
+{
+    const std::vector<LookupSpec> lookups = {{1, 0, {single1({1}, 1)}}, {1, 0, {single1({2}, 1)}}};
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {{"TRK ", {0, 1}}}}, {"cyrl", false, {}, {{"SRB ", {}}}}},
+                                {{"liga", {0, 1}}, {"locl", {1}}}, lookups),
+                    false);
+    ASSERT_EQ(d.rc, 0);
+    const std::string text = fea::written([&](FILE *f) {
+        dumpScriptList2fea(&d.table->scriptList, &d.table->featureList, f);
+    });
+    EXPECT_EQ(text, "    script latn;\n    {\n"
+                    "       language DFLT\n       {\n"
+                    "\n           feature liga\n           {\n                lookup LOOKUP_00000;\n"
+                    "                lookup LOOKUP_00001;\n           } liga;\n       }\n"
+                    "       language TRK \n       {\n"
+                    "\n           feature liga\n           {\n                lookup LOOKUP_00000;\n"
+                    "                lookup LOOKUP_00001;\n           } liga;\n"
+                    "\n           feature locl\n           {\n                lookup LOOKUP_00001;\n           } locl;\n"
+                    "       }\n    }\n"
+                    "    script cyrl;\n    {\n       language SRB \n       {\n       }\n    }\n");
+}

@@ -113,3 +113,14 @@ TEST(FeaTables, NameStringsAreEscapedByPlatform)
 }
 
 } // namespace
+
+TEST(FeaTables, BareGlyphNamesGetABackslashOnlyWhereTheSyntaxNeedsOne)
+{
+    const struct {
+        const char *name;
+        bool backslash;
+    } cases[] = {{".null", true}, {".notdef", false}, {"by", true}, {"markClass", true}, {"a.alt", false},
+                 {"bye", false}, {"uni0251", false}, {"NULL", true}};
+    for (const auto &k : cases)
+        EXPECT_EQ(feaNameNeedsBackslash(k.name), k.backslash) << k.name;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "featureexport.h"
+#include "nodefixtures.h"
 #include "pythonrun.h"
 #include "testpaths.h"
 
@@ -68,8 +69,10 @@ struct FontTables {
 };
 
 // Exports font n of the file (without GSUB unless asked) and writes the
-// glyph names the file uses, one a line.
-ExportedFont exportFont(const char *path, int n, bool withGsub, const QTemporaryDir &dir)
+// glyph names the file uses, one a line; the messages posted on the way go
+// to messages when given.
+ExportedFont exportFont(const char *path, int n, bool withGsub, const QTemporaryDir &dir,
+                        std::string *messages = nullptr)
 {
     QZOVffOTF file(QString::fromLatin1(path), 1);
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, n);
@@ -79,8 +82,14 @@ ExportedFont exportFont(const char *path, int n, bool withGsub, const QTemporary
     ExportedFont out{dir.filePath(QStringLiteral("font.fea")).toStdString(),
                      dir.filePath(QStringLiteral("names.txt")).toStdString()};
     FontTables t(font);
-    const QString error = exportFeatureFile(QZOVffXNode(font), t.base, t.gdef, t.gpos, withGsub ? t.gsub : nullptr,
-                                            t.name, QString::fromStdString(out.fea));
+    QString error;
+    {
+        StdoutCapture capture;
+        error = exportFeatureFile(QZOVffXNode(font), t.base, t.gdef, t.gpos, withGsub ? t.gsub : nullptr, t.name,
+                                  QString::fromStdString(out.fea));
+        if (messages)
+            *messages = capture.take();
+    }
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     int count = 0;
     char **names = font->allocGlyphNames(&count);
@@ -118,6 +127,30 @@ TEST(FeatureExportFonts, FeaLibRebuildsTheFontsPositioningDefinitionsBaselinesAn
         EXPECT_EQ(result.substr(0, 2), "ok") << result;
         std::printf("%s\n", result.c_str());
     }
+}
+
+// DejaVu Sans declares language systems in GSUB that GPOS lacks (Catalan,
+// Spanish, Galician) and the reverse, has languages whose lookups differ
+// from their script's default, a required feature under DFLT and nko whose
+// tag begins with a blank, and aalt lookups under several scripts.
+TEST(FeatureExportFonts, EachTablesLanguageSystemsRequiredFeaturesAndAaltComeBack)
+{
+    const char *font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    QTemporaryDir dir;
+    std::string messages;
+    const ExportedFont out = exportFont(font, 0, true, dir, &messages);
+    const std::string result = runPython(script("fealangsys.py"), {font, "0", out.fea, out.names,
+                                                                   dir.path().toStdString(), "I J a l y"});
+    EXPECT_EQ(result.substr(0, 3), "ok\n") << result;
+    EXPECT_NE(result.find("GSUB 36 language systems, 2 with a required feature"), std::string::npos) << result;
+    EXPECT_NE(result.find("aalt [I.alt|space|J.alt|space|uni0251|space|l.alt|space|y.alt]"), std::string::npos)
+        << result;
+    // The one thing the syntax cannot say is in the message window too.
+    EXPECT_NE(messages.find("[WARNING] Feature file \"" + out.fea +
+                            "\": feature ' RQD' is written as 'RQD': the syntax has no tag with a leading or inner "
+                            "blank."),
+              std::string::npos)
+        << messages;
 }
 
 // Sample texts, with hb-shape's direction.
