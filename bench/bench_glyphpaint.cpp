@@ -283,6 +283,8 @@ const char *const kWholeFonts[] = {
     "/usr/share/fonts/opentype/freefont/FreeSerif.otf",
     // Arabic in TrueType, whose letters are drawn as overlapping contours.
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    // CJK in CFF, the first member of the collection.
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
 };
 constexpr int kPpem = 64, kPageCell = 80;
 
@@ -533,6 +535,7 @@ void BM_PaintingIouAgainstFreeType(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WholeFontBesideFreeType)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WholeFontBesideFreeType)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PaintingAgainstFreeType)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaintingIouAgainstFreeType)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GlyphGridBesideFreeType)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
