@@ -859,7 +859,10 @@ bool offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap, bool d
         out = withoutNearLoops(out, outline, reach, heap);
     out = TGF_Prune_Tree(out, 1, heap);
     TGF_Close_Contour_Tree(out);
-    return pulled && !dropPulled && keepsNearPulledPiece(out, outline, d, reach);
+    // A shrinking offset whose pulled arcs rounded a spike thinner than twice the distance kept
+    // the loop the spike's moved sides close with them, reaching out of the outline (3 to 5
+    // units, two of 3000 random contours) while no piece stayed near it: it is made again.
+    return pulled && !dropPulled && (x < 0 || keepsNearPulledPiece(out, outline, d, reach));
 }
 
 // The offset of a prepared copy, made again from a fresh copy without the pulled arcs where it
