@@ -906,8 +906,8 @@ bool insideRings(const std::vector<Ring> &rings, double x, double y)
 // outline (arcs sampled as arcs) lies inside an outward result, every point of an inward result's
 // outline inside the input. The contour of lines and arcs that showed it grown by 7: a concave arc of radius
 // 6.07, pulled through its centre, was dropped and its neighbours joined straight across the
-// corner, leaving 0.94 units² of the input outside; then three of 3000 random contours
-// (bench/offset_containment.py, seed 141) whose pulled arcs did the same.
+// corner, leaving 0.94 units² of the input outside; then five of 3000 random contours
+// (bench/offset_containment.py, seed 141) whose pulled arcs did the same or worse.
 TEST(ContourOffset, OffsetsHoldTheirInputOrLieInsideIt)
 {
     UseDrawingServices services;
@@ -957,6 +957,34 @@ TEST(ContourOffset, OffsetsHoldTheirInputOrLieInsideIt)
           {0, 41.7064965f, -11.2466253f, 0},
           {0, 86.5932467f, 45.8166016f, 0}},
          {18.412f, -14.7301f}},
+        // Spikes thinner than twice the distance, rounded by a pulled arc: the shrunk outline kept
+        // the loop their moved sides close, 5 and 3.2 units outside the input.
+        {"random 1981",
+         {{0, 46.5319043f, 40.8121274f, 0},
+          {0, -2.65546596f, 61.6776675f, 0},
+          {1, -63.3565985f, 64.6763902f, -33.7536092f},
+          {0, -90.6325542f, -23.167701f, 0},
+          {1, -26.3647128f, -35.0337459f, -391.653165f},
+          {1, 9.65635281f, -49.0821561f, 45.2095355f},
+          {1, 10.2349685f, -51.6833382f, 4.25738794f},
+          {0, 10.426765f, -37.2979384f, 0},
+          {0, 89.570558f, -24.8769917f, 0},
+          {1, 46.5319043f, 40.8121274f, -69.0295544f}},
+         {-9.03299f}},
+        {"random 2932",
+         {{0, 31.9187553f, 46.9503541f, 0},
+          {0, 21.4827153f, 44.3909273f, 0},
+          {0, -16.0105918f, 56.8930753f, 0},
+          {0, -15.9557843f, 55.4775897f, 0},
+          {1, -85.8415655f, 26.4000089f, 131.192536f},
+          {1, -22.4972797f, -52.2747948f, -77.537026f},
+          {1, -9.35721973f, -96.0509759f, 23.7152661f},
+          {0, -2.00183166f, -98.0379501f, 0},
+          {1, 37.1133401f, -34.8947485f, 144.094043f},
+          {0, 74.4642299f, -63.0284448f, 0},
+          {1, 71.8265293f, -60.2943058f, 6.06270866f},
+          {0, 31.9187553f, 46.9503541f, 0}},
+         {-12.42f}},
     };
     for (const Case &c : cases) {
         Outline in{lcContour(c.els)};
