@@ -283,6 +283,8 @@ const char *const kWholeFonts[] = {
     "/usr/share/fonts/opentype/freefont/FreeSerif.otf",
     // Arabic in TrueType, whose letters are drawn as overlapping contours.
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    // CJK in CFF, the first member of the collection.
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
 };
 constexpr int kPpem = 64, kPageCell = 80;
 
@@ -466,10 +468,76 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
     state.counters["max_raster_shift"] = worstRasterShift;
 }
 
+const char *const kIouFonts[] = {
+    "/usr/share/fonts/opentype/freefont/FreeSerif.otf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+};
+
+// Every glyph of a font painted at 64 pixels per em against FreeType's rendering of it, as the
+// intersection over union of the pixels at least half covered, a pair within 8/255 counted alike
+// (coverageAgreement, paintoracle.h): "share" is the part of the glyphs at 0.99 or more, "worst"
+// the least; "soft_share" and "soft_worst" the same for the coverages' own intersection over
+// union (each pixel's smaller over its larger); "outline_share" the first for FreeType's outline
+// filled by the painting's filler, which leaves out any difference of the outlines.
+// KYV_PAINT_IOU_LIST set prints the glyphs below 0.99 on standard error.
+void BM_PaintingIouAgainstFreeType(benchmark::State &state)
+{
+    application();
+    const char *path = kIouFonts[state.range(0)];
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (!openFace(state, path, &lib, &face))
+        return;
+    const QString name = QFileInfo(QString::fromLatin1(path)).completeBaseName();
+    state.SetLabel(name.toStdString());
+    FT_Set_Pixel_Sizes(face, 0, kPpem);
+    QZOVffOTF file(QString::fromLatin1(path), 1);
+    const int glyphs = file.glyphCount(0);
+    const bool list = qEnvironmentVariableIsSet("KYV_PAINT_IOU_LIST");
+    QZOVffCharacter g;
+    g.setShowFlags(filledFlags());
+    g.setFontInfo(&file, 0);
+    QImage canvas, reference;
+    int compared = 0, good = 0, softGood = 0, outlineGood = 0;
+    double worst = 1, softWorst = 1;
+    for (auto _ : state) {
+        compared = good = softGood = outlineGood = 0;
+        for (int gid = 0; gid < glyphs; ++gid) {
+            const PaintComparison c = comparePainting(face, g, unsigned(gid), kPpem, &canvas, &reference);
+            if (!c.rendered)
+                continue;
+            ++compared;
+            const FT_Bitmap &b = face->glyph->bitmap;
+            const double iou = coverageAgreement(canvas, b, c.bitmapX, c.bitmapY, 8);
+            const double soft = coverageAgreement(canvas, b, c.bitmapX, c.bitmapY, 8, true);
+            const double outline = coverageAgreement(reference, b, c.bitmapX, c.bitmapY, 8);
+            good += iou >= 0.99;
+            softGood += soft >= 0.99;
+            outlineGood += outline >= 0.99;
+            worst = std::min(worst, iou);
+            softWorst = std::min(softWorst, soft);
+            if (list && iou < 0.99)
+                std::fprintf(stderr, "%s glyph %d: IoU %.4f (soft %.4f, FreeType's outline %.4f)\n",
+                             qPrintable(name), gid, iou, soft, outline);
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    state.counters["glyphs"] = compared;
+    state.counters["share"] = compared ? double(good) / compared : 1;
+    state.counters["worst"] = worst;
+    state.counters["soft_share"] = compared ? double(softGood) / compared : 1;
+    state.counters["soft_worst"] = softWorst;
+    state.counters["outline_share"] = compared ? double(outlineGood) / compared : 1;
+}
+
 } // namespace
 
 BENCHMARK(BM_WholeFontBesideFreeType)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WholeFontBesideFreeType)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_PaintingAgainstFreeType)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaintingIouAgainstFreeType)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GlyphGridBesideFreeType)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_GlyphGridFilledOutlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlyphGridFilledOutlinesLoaded)->Unit(benchmark::kMillisecond);

@@ -158,6 +158,11 @@ RwbCharacter *rwb_import_eps(const char *path, double unit)
     if (rwb_set_metrics(rec, rwb_get_number(rec), width, 0, rounded, 0))
         return rec;
     rwb_scale(rec, 1, 35.27778f, 35.27778f);
+    // The scale leaves the record's own width and bearing in points, and the header is refilled from
+    // them: they take the scaled header's, so that width, bearings and box share one unit.
+    const float *h = rwb_get_header(rec);
+    if (rwb_set_number_and_widths(rec, rwb_get_number(rec), h[RWB_H_WIDTH], h[RWB_H_LSB]))
+        return rec;
     rwb_update_header(rec, 0, 0);
     return rec;
 }

@@ -26,8 +26,6 @@ namespace {
 // size.
 constexpr int kMaxSide = 2048;
 constexpr int64_t kMaxArea = int64_t(1) << 20;
-// Curves become lines that stay this close to them, in pixels.
-constexpr double kFlatness = 0.1;
 // A whole pixel's area in the cells.
 constexpr double kUnit = 65536;
 
@@ -139,7 +137,6 @@ QPointF QZOVCoverageFill::local(const QPointF &p) const
 {
     return QPointF(std::clamp(p.x() + m_dx, 0.0, double(m_width)), std::clamp(p.y() + m_dy, 0.0, double(m_height)));
 }
-
 // The signed area that an edge covers, spread over the pixels of the rows
 // it crosses; summed along a row it gives each pixel's winding coverage
 // (the accumulation of font rasterizers such as FreeType's and font-rs).
@@ -221,40 +218,67 @@ void QZOVCoverageFill::cubicTo(const QPointF &c1, const QPointF &c2, const QPoin
 {
     if (!m_visible)
         return;
-    const QPointF p0 = m_current, p1 = local(c1), p2 = local(c2), p3 = local(to);
-    // The chords of n equal parameter steps stay within 3/4 of the largest
-    // second difference over n squared of the curve.
-    const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
-    const double dd = std::sqrt(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)));
-    const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * dd / kFlatness))), 1, 256);
-    // The points of the n steps by forward differences: three additions a
-    // point in place of the polynomial.
-    const double h = 1.0 / n, h2 = h * h, h3 = h2 * h;
-    const QPointF a = p3 - p0 + 3 * (p1 - p2), b = 3 * (p0 - 2 * p1 + p2), c = 3 * (p1 - p0);
-    QPointF d1f = a * h3 + b * h2 + c * h, d2f = 6 * h3 * a + 2 * h2 * b;
-    const QPointF d3f = 6 * h3 * a;
-    QPointF from = p0;
-    for (int i = 1; i < n; ++i) {
-        const QPointF q = from + d1f;
-        d1f += d2f;
-        d2f += d3f;
-        edge(from, q);
-        from = q;
+    // Cut where FreeType's smooth rasterizer cuts, so that the two cover the pixels alike: halves
+    // again and again until both control points lie within a sixth of a pixel of the chord's
+    // trisection points (measured, as it does, by |2 p0 - 3 c1 + p3| and |p0 - 3 c2 + 2 p3| per
+    // coordinate, at most half a pixel). A finer cut than FreeType's missed its coverage of
+    // circles a few pixels across by more than a tie allows.
+    struct Arc {
+        QPointF p0, c1, c2, p3;
+    };
+    Arc stack[32];
+    int top = 0;
+    stack[0] = {m_current, local(c1), local(c2), local(to)};
+    // A quadratic curve raised to a cubic one (a TrueType outline drawn as cubics) is cut as
+    // FreeType cuts the quadratic.
+    const QPointF q1 = 0.5 * (3 * stack[0].c1 - stack[0].p0), q2 = 0.5 * (3 * stack[0].c2 - stack[0].p3);
+    if (std::fabs(q1.x() - q2.x()) < 1e-4 && std::fabs(q1.y() - q2.y()) < 1e-4) {
+        conicTo(0.5 * (q1 + q2), stack[0].p3);
+        return;
     }
-    edge(from, p3);
-    m_current = p3;
+    const auto flat = [](const Arc &a) {
+        const QPointF u = 2 * a.p3 - 3 * a.c2 + a.p0, v = a.p3 - 3 * a.c1 + 2 * a.p0;
+        return std::fabs(u.x()) <= 0.5 && std::fabs(u.y()) <= 0.5 && std::fabs(v.x()) <= 0.5 && std::fabs(v.y()) <= 0.5;
+    };
+    for (;;) {
+        Arc &a = stack[top];
+        // Sixteen halvings flatten any curve of the buffer's range.
+        if (top < 31 && !flat(a)) {
+            const QPointF ab = 0.5 * (a.p0 + a.c1), bc = 0.5 * (a.c1 + a.c2), cd = 0.5 * (a.c2 + a.p3);
+            const QPointF abc = 0.5 * (ab + bc), bcd = 0.5 * (bc + cd), m = 0.5 * (abc + bcd);
+            const Arc second{m, bcd, cd, a.p3};
+            a = {a.p0, ab, abc, m};
+            stack[++top] = a;
+            stack[top - 1] = second;
+            continue;
+        }
+        edge(a.p0, a.p3);
+        if (top == 0)
+            break;
+        --top;
+    }
+    m_current = local(to);
 }
 
 void QZOVCoverageFill::quadTo(const QPointF &c, const QPointF &to)
 {
-    if (!m_visible)
-        return;
-    const QPointF p0 = m_current, p1 = local(c), p2 = local(to);
-    // The raised cubic's second differences are both a third of the
-    // quadratic's: the same steps as cubicTo takes.
+    if (m_visible)
+        conicTo(local(c), local(to));
+}
+
+void QZOVCoverageFill::conicTo(const QPointF &p1, const QPointF &p2)
+{
+    const QPointF p0 = m_current;
+    // As FreeType's smooth rasterizer cuts a conic: into a power of two of equal steps, the
+    // fewest whose chords keep the second difference over the steps squared within a quarter of
+    // a pixel.
     const QPointF d = p0 - 2 * p1 + p2;
-    const double dd = std::sqrt(QPointF::dotProduct(d, d)) / 3;
-    const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * dd / kFlatness))), 1, 256);
+    double dd = std::max(std::fabs(d.x()), std::fabs(d.y()));
+    int n = 1;
+    while (dd > 0.25 && n < 65536) {
+        dd /= 4;
+        n *= 2;
+    }
     const double h = 1.0 / n, h2 = h * h;
     QPointF d1f = 2 * h * (p1 - p0) + h2 * d;
     const QPointF d2f = 2 * h2 * d;

@@ -26,8 +26,8 @@ public:
     void moveTo(const QPointF &p);
     void lineTo(const QPointF &p);
     void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &p);
-    // A quadratic curve, cut as cubicTo cuts the same curve raised to a
-    // cubic one.
+    // Curves are cut into lines where FreeType's smooth rasterizer cuts
+    // them, so that both cover the pixels of an outline alike.
     void quadTo(const QPointF &c, const QPointF &p);
     void closeSubpath();
     // Closes the last contour and lays the coverage onto the device.
@@ -36,6 +36,8 @@ public:
 private:
     QPointF local(const QPointF &p) const;
     void edge(QPointF p, QPointF q);
+    // A quadratic curve in buffer coordinates from the current point.
+    void conicTo(const QPointF &c, const QPointF &p);
     template <bool OddEven>
     void sweep();
 

@@ -88,6 +88,10 @@ TEST(EpsImport, DrawingMovesToTheOriginAndScales)
         EXPECT_NEAR(rwb_get_xmax(r.get()), c.xmax, 0.01);
         EXPECT_NEAR(rwb_get_ymax(r.get()), c.ymax, 0.01);
         EXPECT_TRUE(std::isfinite(rwb_get_xmax(r.get())));
+        // Width, bearings and box in one unit: the width was left in points.
+        EXPECT_NEAR(rwb_get_width(r.get()), c.xmax, 0.01);
+        EXPECT_NEAR(rwb_get_lsb(r.get()), 0, 0.01);
+        EXPECT_NEAR(rwb_get_width(r.get()) - rwb_get_rsb(r.get()), rwb_get_xmax(r.get()), 0.01);
         if (c.points) {
             EXPECT_EQ(rwb_get_types(r.get())[0], 12);
             EXPECT_FLOAT_EQ(rwb_get_x(r.get())[0], 0);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -110,5 +113,96 @@ TEST(EpsText, ShownTextMatchesGhostscriptsPaths)
     EXPECT_EQ(contours, 70) << out;
     EXPECT_EQ(bad, 0) << out;
     std::printf("%s", out.c_str());
+    PS_EPS_Free_Environment();
+}
+
+namespace {
+
+// Charstring text ("0 500 hsbw 0 callsubr endchar", small numbers and the commands used here)
+// as encrypted bytes in PostScript hex.
+std::string charstringHex(const std::string &text)
+{
+    static const std::map<std::string, int> commands = {{"rlineto", 5},  {"closepath", 9}, {"callsubr", 10},
+                                                        {"return", 11},  {"hsbw", 13},     {"endchar", 14},
+                                                        {"rmoveto", 21}};
+    std::string plain = "abcd";
+    std::istringstream in(text);
+    for (std::string t; in >> t;) {
+        const auto c = commands.find(t);
+        if (c != commands.end()) {
+            plain += char(c->second);
+            continue;
+        }
+        const long v = std::strtol(t.c_str(), nullptr, 10);
+        if (v >= -107 && v <= 107) {
+            plain += char(v + 139);
+        } else {
+            plain += char(v > 0 ? (v - 108) / 256 + 247 : (-v - 108) / 256 + 251);
+            plain += char((v > 0 ? v - 108 : -v - 108) % 256);
+        }
+    }
+    std::string hex = "<";
+    uint16_t r = 4330;
+    for (char p : plain) {
+        const uint8_t c = uint8_t(uint8_t(p) ^ (r >> 8));
+        r = uint16_t((c + r) * 52845u + 22719u);
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 15];
+    }
+    return hex + ">";
+}
+
+} // namespace
+
+// A Type 1 glyph of a few hundred small contours (a Subr of one square called again and again,
+// under 500 bytes): each contour is placed by containment at endchar, and the nesting of those
+// that lie in each other (the same square drawn over itself) cost seconds, growing with the
+// square of their number.
+TEST(EpsText, AGlyphOfManySmallContoursImportsQuickly)
+{
+    constexpr int kCalls = 230;
+    const struct Case {
+        const char *name;
+        const char *subr;
+    } cases[] = {
+        {"the same square over itself", "0 0 rmoveto 0 10 rlineto 10 0 rlineto 0 -10 rlineto closepath return"},
+        {"squares in a row", "20 0 rmoveto 0 10 rlineto 10 0 rlineto 0 -10 rlineto closepath return"},
+        {"squares each overlapping the last", "3 2 rmoveto 0 10 rlineto 10 0 rlineto 0 -10 rlineto closepath return"},
+        {"squares in a square", "1 1 rmoveto 0 3 rlineto 3 0 rlineto 0 -3 rlineto closepath return"},
+    };
+    ScratchDir dir;
+    TGF_Register_Drawing_Services();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string glyph = "0 500 hsbw";
+        for (int k = 0; k < kCalls; ++k)
+            glyph += " 0 callsubr";
+        glyph += " endchar";
+        std::string frame;
+        if (std::string(c.name) == "squares in a square")
+            frame = " 0 0 rmoveto 0 1000 rlineto 1000 0 rlineto 0 -1000 rlineto closepath";
+        glyph = "0 500 hsbw" + frame + glyph.substr(10);
+        ASSERT_LT(charstringHex(glyph).size() / 2, 520u);
+        std::ofstream(dir.file("many.eps"))
+            << "%!PS-Adobe-3.0 EPSF-3.0\n/T 20 dict dup begin /FontType 1 def /FontMatrix [0.001 0 0 0.001 0 0] def"
+               " /FontBBox [0 0 1000 1000] def /Encoding StandardEncoding def /Private 8 dict dup begin"
+               " /Subrs [ "
+            << charstringHex(c.subr) << " ] def end def /CharStrings 3 dict dup begin /a " << charstringHex(glyph)
+            << " def end def end definefont pop\n/T findfont 100 scalefont setfont 10 10 moveto (a) show\n";
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        Record r(rwb_import_eps(dir.file("many.eps").c_str(), 15000));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(rwb_get_status(r.get()), 0) << out;
+        int contours = 0;
+        for (int i = 0; i < rwb_get_point_count(r.get()); ++i)
+            contours += rwb_get_types(r.get())[i] == 12;
+        EXPECT_EQ(contours, kCalls + !frame.empty());
+        std::printf("%s: %d contours in %.3f s\n", c.name, contours, seconds);
+        // Generous, for a loaded machine: the quadratic nesting took seconds.
+        EXPECT_LT(seconds, 0.5);
+    }
     PS_EPS_Free_Environment();
 }

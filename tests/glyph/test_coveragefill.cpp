@@ -365,8 +365,8 @@ TEST_F(CoverageFill, QuadraticOutlinesFillAsTheirCubicCopy)
                 }
             EXPECT_GT(ink, 500);
             EXPECT_LE(worstCopy, 1) << rule;
-            // The toolkit cuts curves into fewer lines (as in the cases above).
-            EXPECT_LE(worst, 32) << rule;
+            // The toolkit cuts curves into other lines than FreeType's, which the filler follows.
+            EXPECT_LE(worst, 40) << rule;
             // Both contours run the same way: the inner one is a hole under
             // odd-even only.
             EXPECT_EQ(qAlpha(ours.pixel(40, 40)), rule == Qt::WindingFill ? 255 : 0);

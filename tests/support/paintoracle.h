@@ -169,6 +169,37 @@ inline PaintComparison comparePainting(FT_Face face, QZOVffCharacter &g, unsigne
     return r;
 }
 
+// How far two coverages agree, pixel by pixel: the pixels at least half
+// covered in both over those in either, a pair within tie of each other
+// taking the larger value for both. With soft, each pixel's smaller value
+// over its larger instead.
+inline double coverageAgreement(const QImage &ours, const FT_Bitmap &b, int bx0, int by0, int tie, bool soft = false)
+{
+    double inter = 0, uni = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(ours.constScanLine(y));
+        for (int x = 0; x < ours.width(); ++x) {
+            const int bx = x - bx0, by = y - by0;
+            const int t = bx >= 0 && by >= 0 && bx < int(b.width) && by < int(b.rows)
+                              ? int(b.buffer[by * b.pitch + bx])
+                              : 0;
+            const int a = qAlpha(row[x]);
+            if (soft) {
+                const int hi = std::max(a, t);
+                inter += std::abs(a - t) <= tie ? hi : std::min(a, t);
+                uni += hi;
+                continue;
+            }
+            bool p = a >= 128, q = t >= 128;
+            if (std::abs(a - t) <= tie)
+                p = q = std::max(a, t) >= 128;
+            inter += p && q;
+            uni += p || q;
+        }
+    }
+    return uni > 0 ? inter / uni : 1;
+}
+
 // FreeType's rendering beside ours and the difference (red: FreeType's ink
 // that we miss, blue: ours that FreeType lacks), from the last comparison.
 inline QImage paintingPicture(FT_Face face, const QImage &canvas, const PaintComparison &c, int scale = 4)

@@ -200,7 +200,7 @@ TEST(GlyphModelFonts, HitTestFindsEveryOnCurvePoint)
 // each glyph on FreeType's origin: a CFF glyph on its charstring's origin
 // whatever its hmtx lsb says (the FreeSerif glyphs below have an lsb one
 // unit off their xMin), a TrueType glyph at xMin - lsb. The whole fonts are
-// compared by BM_PaintingAgainstFreeType.
+// compared by BM_PaintingAgainstFreeType and BM_PaintingIouAgainstFreeType.
 TEST(GlyphModelFonts, FilledGlyphsPaintAsFreeTypeRendersThem)
 {
     struct Case {
@@ -213,6 +213,10 @@ TEST(GlyphModelFonts, FilledGlyphsPaintAsFreeTypeRendersThem)
         {kFreeSerif, "Ouk", false},       {kFreeSerif, "numero", false},   {kFreeSerif, "peseta", false},
         {kFreeSerif, "uni077a", false},   {kFreeSerif, "filledparallelogram", false},
         {kFreeSerif, "A", false},
+        // Rows of circles a few pixels across, cubic and quadratic: cut finer than FreeType cuts
+        // them, their coverage missed FreeType's at half their edge pixels.
+        {kFreeSerif, "mj_circle7_hi", false}, {kFreeSerif, "circle7mahjong", false},
+        {kDejaVu, "uni2088", false},
         {kUmingTtc, "uni4A96", false},    {kUmingTtc, "uni4AB4", false},
     };
     constexpr int ppem = 64;
@@ -243,6 +247,10 @@ TEST(GlyphModelFonts, FilledGlyphsPaintAsFreeTypeRendersThem)
             EXPECT_EQ(r.extra, 0);
             EXPECT_LT(std::fabs(r.shiftX), 0.5);
             EXPECT_LT(std::fabs(r.shiftY), 0.5);
+            // Where both fill the same outline by the same rule, the same coverage: the pixels
+            // half covered agree, a difference of 8/255 forgiven (the circles agreed at 0.81 and
+            // 0.90; the worst of FreeSerif's glyphs now is mj_circle7_hi at 0.983).
+            EXPECT_GE(coverageAgreement(canvas, face->glyph->bitmap, r.bitmapX, r.bitmapY, 8), 0.98);
             g.setShowFlags(filled);
             r = comparePainting(face, g, gid, ppem, &canvas, &reference);
             EXPECT_EQ(r.missing > 0, c.overlaps) << r.missing;

@@ -285,6 +285,18 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
             e.ymax = std::max(e.ymax, py);
         }
     }
+    // A contour drawn twice (a dot a composite places twice): whether its samples, which lie on the
+    // other copy, count as inside is the rounding's choice. The later copy is taken to lie inside
+    // the earlier, so that it follows it.
+    auto same = [&](int i, int j) {
+        const int f = first[size_t(i)], g = first[size_t(j)], d = last[size_t(i)] - f;
+        if (d != last[size_t(j)] - g)
+            return false;
+        for (int k = 0; k <= d; ++k)
+            if (x[f + k - 1] != x[g + k - 1] || y[f + k - 1] != y[g + k - 1])
+                return false;
+        return true;
+    };
     for (int i = 1; i <= nc; ++i) {
         const int d = last[size_t(i)] - first[size_t(i)], k = std::min(d, 5);
         if (k <= 0)
@@ -292,6 +304,13 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
         for (int j = 1; j <= nc; ++j) {
             if (j == i)
                 continue;
+            if (same(i, j)) {
+                if (j < i) {
+                    matrix[(i - 1) * nc + j - 1] = 1;
+                    ++depth[i - 1];
+                }
+                continue;
+            }
             int in = 0;
             for (int a = 1; a <= k; ++a) {
                 const int s = first[size_t(i)] + int(std::lround(double(a - 1) * d / k));
@@ -308,6 +327,14 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
             }
         }
     }
+    // Two contours each inside the other (by their samples) would leave neither outer, and both
+    // at the end in no order: the earlier holds the later, which then follows it.
+    for (int i = 1; i <= nc; ++i)
+        for (int j = i + 1; j <= nc; ++j)
+            if (inside(i, j) && inside(j, i)) {
+                matrix[(i - 1) * nc + j - 1] = 0;
+                --depth[i - 1];
+            }
     int count = 0;
     auto place = [&](int c) {
         if (placed[size_t(c)])

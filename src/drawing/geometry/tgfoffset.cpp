@@ -732,27 +732,76 @@ bool pulledBy(const TGF_Segment &s, double x)
     return s.type == 1 && s.radius != 0 && TGF_Sign_D(s.radius - x) != TGF_Sign_D(s.radius);
 }
 
-// A contour left with fewer than two pieces keeps them.
-void dropPulledArcs(TGF_Contour *c, VM_Heap heap)
+// Each run of pulled arcs goes, and the chord from the run's first point to its last, moved as a
+// line is, takes its place: the neighbours joined straight to each other cut across a corner that
+// the arcs rounded (a concave arc of radius 6.07 grown by 7 left 0.94 units² of the outline outside),
+// while the arcs lie behind their chord and the moved chord keeps the distance from them. A contour
+// left with fewer than two pieces keeps them.
+void dropPulledArcs(TGF_Contour *c, double x, VM_Heap heap)
 {
     const std::vector<TGF_Segment *> all = segmentsOf(c);
-    size_t pulled = 0;
+    const auto pulled = [](const TGF_Segment *s) { return s->type == 1 && s->flags[0]; };
+    size_t count = 0;
     for (const TGF_Segment *s : all)
-        pulled += s->type == 1 && s->flags[0];
-    if (!pulled || all.size() - pulled < 2)
+        count += pulled(s);
+    if (!count || all.size() - count < 2)
         return;
-    for (TGF_Segment *s : all) {
-        if (!(s->type == 1 && s->flags[0]))
+    // Where an arc was before the move: r' = r - x about the same centre.
+    const auto before = [x](const TGF_Segment *s, double px, double py, double *ox, double *oy) {
+        const double k = (s->radius + x) / s->radius;
+        *ox = s->ax + k * (px - s->ax);
+        *oy = s->ay + k * (py - s->ay);
+    };
+    // A run starts after a piece that is kept.
+    size_t start = 0;
+    while (pulled(all[start]))
+        ++start;
+    const size_t n = all.size();
+    for (size_t i = 1; i <= n; ++i) {
+        TGF_Segment *first = all[(start + i) % n];
+        if (!pulled(first))
             continue;
-        TGF_Segment *p = s->prev, *n = s->next;
-        if (p)
-            p->next = n;
-        if (n)
-            n->prev = p;
-        if (c->data == s)
-            c->data = n;
-        VM_Delete(int32_t(sizeof(TGF_Segment)), &s, heap);
-        --c->N;
+        TGF_Segment *prev = first->prev;
+        size_t k = 0;
+        while (pulled(all[(start + i + k + 1) % n]))
+            ++k;
+        TGF_Segment *last = all[(start + i + k) % n];
+        TGF_Segment *next = last->next;
+        i += k;
+        double x0, y0, x1, y1;
+        before(first, first->sx, first->sy, &x0, &y0);
+        before(last, last->ex, last->ey, &x1, &y1);
+        TGF_Segment *chord = nullptr;
+        if (!TGF_Points_Coincide(x0, y0, x1, y1))
+            VM_New(int32_t(sizeof(TGF_Segment)), &chord, heap);
+        if (chord) {
+            *chord = *first;
+            chord->type = 0;
+            chord->flags[0] = 0;
+            chord->radius = 0;
+            chord->sx = x0;
+            chord->sy = y0;
+            chord->ex = x1;
+            chord->ey = y1;
+            TGF_Segment_Refresh(chord);
+            TGF_Offset_Line(chord, x);
+        }
+        for (size_t j = 0; j <= k; ++j) {
+            TGF_Segment *s = all[(start + i - k + j) % n];
+            if (c->data == s)
+                c->data = chord ? chord : next;
+            VM_Delete(int32_t(sizeof(TGF_Segment)), &s, heap);
+            --c->N;
+        }
+        if (chord) {
+            chord->prev = prev;
+            chord->next = next;
+            ++c->N;
+        }
+        if (prev)
+            prev->next = chord ? chord : next;
+        if (next)
+            next->prev = chord ? chord : prev;
     }
 }
 
@@ -787,7 +836,7 @@ bool offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap, bool d
     TGF_Offset_Tree_Segments(&k, k, x, nullptr);
     if (dropPulled)
         for (TGF_Contour *c : TGF_Tree_Contour_List(k))
-            dropPulledArcs(c, nullptr);
+            dropPulledArcs(c, x, nullptr);
     TGF_Repair_Tree_Joints(k, x);
     k = TGF_Clean_Offset_Tree(k, nullptr);
     if (separateSharedLines(k))
@@ -810,7 +859,10 @@ bool offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap, bool d
         out = withoutNearLoops(out, outline, reach, heap);
     out = TGF_Prune_Tree(out, 1, heap);
     TGF_Close_Contour_Tree(out);
-    return pulled && !dropPulled && keepsNearPulledPiece(out, outline, d, reach);
+    // A shrinking offset whose pulled arcs rounded a spike thinner than twice the distance kept
+    // the loop the spike's moved sides close with them, reaching out of the outline (3 to 5
+    // units, two of 3000 random contours) while no piece stayed near it: it is made again.
+    return pulled && !dropPulled && (x < 0 || keepsNearPulledPiece(out, outline, d, reach));
 }
 
 // The offset of a prepared copy, made again from a fresh copy without the pulled arcs where it

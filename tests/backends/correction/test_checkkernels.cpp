@@ -210,6 +210,12 @@ TEST(ContourChecks, NestingOrder)
         {"island last", {square(0, 100), square(0, 60), square(0, 20)}, 0, 0, {1, 2, 3}},
         {"two outer contours, each with a hole",
          {square(0, 100), square(1000, 50), square(1000, 100), square(0, 50)}, 0, 4, {1, 4, 3, 2}},
+        // A dot a composite draws twice (DejaVuSans uni1EC7): the two copies follow each other,
+        // which left them both unplaced and the order unsorted.
+        {"a doubled dot apart", {square(0, 20), square(500, 100), square(500, 50), square(0, 20), square(900, 30)},
+         0, 4, {1, 4, 2, 3, 5}},
+        {"a doubled hole before its outer contour", {square(0, 50), square(0, 50), square(0, 100)}, 0, 4,
+         {3, 1, 2}},
         {"matrix too small", {square(0, 50), square(0, 100)}, 3, 1, {0, 0}},
     };
     for (const Case &c : cases) {

@@ -4,6 +4,7 @@
 #include "combinefixtures.h"
 #include "tgfcombine.h"
 #include "tgfcrossings.h"
+#include "tgfinside.h"
 #include "tgfoffset.h"
 #include "tgfsegmentchains.h"
 #include "treefixtures.h"
@@ -833,4 +834,180 @@ TEST(ContourOffset, SignetAndSingleContour)
     TGF_Release_Signet(s);
     TGF_Offset_Signet(nullptr, out, 1);
     EXPECT_EQ(out, nullptr);
+}
+
+namespace {
+
+// Points every step along each contour of a tree, along the arcs for arcs, and on arcs as many as
+// keep the chords within the sagitta.
+std::vector<std::pair<double, double>> outlinePoints(const TGF_Contour *tree, double step, double sagitta = 1e-3)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const TGF_Contour *k : treeContours(tree)) {
+        const TGF_Element *first = elementsOfContour(k);
+        for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next) {
+            float cx, cy;
+            const bool arc = e->type == 1 && TGF_Drawing_Circle_Center(p->x, p->y, e->x, e->y, e->radius, &cx, &cy);
+            double a0 = 0, sweep = 0, length = std::hypot(e->x - p->x, e->y - p->y);
+            if (arc) {
+                a0 = std::atan2(p->y - cy, p->x - cx);
+                sweep = std::atan2(e->y - cy, e->x - cx) - a0;
+                if (e->radius > 0 && sweep < 0)
+                    sweep += 2 * M_PI;
+                if (e->radius < 0 && sweep > 0)
+                    sweep -= 2 * M_PI;
+                length = std::fabs(sweep * e->radius);
+            }
+            int n = std::max(1, int(std::min(length / step, 1e6)));
+            if (arc && std::fabs(e->radius) > sagitta)
+                n = std::max(n, int(std::ceil(std::fabs(sweep) / (2 * std::acos(1 - sagitta / std::fabs(e->radius))))));
+            for (int i = 0; i < n; ++i) {
+                const double t = double(i) / n, r = std::fabs(e->radius);
+                out.emplace_back(arc ? cx + r * std::cos(a0 + t * sweep) : p->x + t * (e->x - p->x),
+                                 arc ? cy + r * std::sin(a0 + t * sweep) : p->y + t * (e->y - p->y));
+            }
+        }
+    }
+    return out;
+}
+
+using Ring = std::vector<std::pair<double, double>>;
+
+// Each contour of a tree as its outline sampled along its arcs (the ray test takes an arc for its
+// chord).
+std::vector<Ring> ringsOf(const TGF_Contour *tree)
+{
+    std::vector<Ring> out;
+    for (const TGF_Contour *k : treeContours(tree)) {
+        TGF_Contour copy = *k;
+        copy.next = copy.children = nullptr;
+        out.push_back(outlinePoints(&copy, HUGE_VAL));
+    }
+    return out;
+}
+
+// Even-odd over the rings.
+bool insideRings(const std::vector<Ring> &rings, double x, double y)
+{
+    bool in = false;
+    for (const Ring &ring : rings)
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const auto [xi, yi] = ring[i];
+            const auto [xj, yj] = ring[j];
+            if ((yi > y) != (yj > y) && x < xj + (y - yj) * (xi - xj) / (yi - yj))
+                in = !in;
+        }
+    return in;
+}
+
+} // namespace
+
+// An outward offset holds its input and an inward one lies inside it: every point of the input's
+// outline (arcs sampled as arcs) lies inside an outward result, every point of an inward result's
+// outline inside the input. The contour of lines and arcs that showed it grown by 7: a concave arc of radius
+// 6.07, pulled through its centre, was dropped and its neighbours joined straight across the
+// corner, leaving 0.94 units² of the input outside; then five of 3000 random contours
+// (bench/offset_containment.py, seed 141) whose pulled arcs did the same or worse.
+TEST(ContourOffset, OffsetsHoldTheirInputOrLieInsideIt)
+{
+    UseDrawingServices services;
+    const struct Case {
+        const char *name;
+        std::vector<El> els;
+        std::vector<float> distances;
+    } cases[] = {
+        {"a concave arc of radius 6.07 beside a corner",
+         {{0, 13.788f, 99.045f, 0},
+          {0, 9.137f, 99.582f, 0},
+          {1, -46.559f, 88.5f, 73.189f},
+          {1, -95.092f, 30.943f, 95.142f},
+          {1, 7.853f, -99.691f, -108.929f},
+          {1, 14.652f, -98.921f, -6.07f},
+          {0, 13.788f, 99.045f, 0}},
+         {7, 5, 6, 8, 9, -7}},
+        {"random 753",
+         {{0, 60.6113642f, 14.8366927f, 0},
+          {0, 8.42034186f, 51.024023f, 0},
+          {1, -40.2295333f, 10.0576719f, -38.4550588f},
+          {1, -36.6614999f, 5.68873752f, -6.95295459f},
+          {0, 60.6113642f, 14.8366927f, 0}},
+         {19.3299f, -4.20609f}},
+        {"random 972",
+         {{0, 28.7428222f, 19.814811f, 0},
+          {1, 59.8456912f, 48.3706025f, -26.1624351f},
+          {1, 59.0465966f, 57.5599392f, 6.01892484f},
+          {1, 13.2397976f, 28.8157489f, 31.2199528f},
+          {1, -18.4772824f, 44.7952743f, -18.5115649f},
+          {1, -35.8010923f, 59.796604f, -13.6469354f},
+          {1, -41.0828887f, 62.0847665f, -3.39206701f},
+          {0, -36.1575724f, -23.2163156f, 0},
+          {1, -30.2496496f, -38.4179563f, -22.1596035f},
+          {1, 28.7428222f, 19.814811f, 87.082527f}},
+         {17.7625f, -10.0009f}},
+        {"random 2658",
+         {{0, 86.5932467f, 45.8166016f, 0},
+          {1, 28.6663592f, 51.6965298f, -35.8413298f},
+          {1, 11.0949089f, 49.5647326f, -47.6949731f},
+          {1, -68.4460183f, 63.876954f, 50.1231142f},
+          {1, -77.735097f, 0.858296135f, -66.9465048f},
+          {1, -75.3553191f, -6.85677688f, -12.0528404f},
+          {1, -32.1556529f, -14.1895032f, -23.4651049f},
+          {1, -34.3825932f, -45.9614636f, -35.9162952f},
+          {0, 58.861714f, -59.1278347f, 0},
+          {0, 41.7064965f, -11.2466253f, 0},
+          {0, 86.5932467f, 45.8166016f, 0}},
+         {18.412f, -14.7301f}},
+        // Spikes thinner than twice the distance, rounded by a pulled arc: the shrunk outline kept
+        // the loop their moved sides close, 5 and 3.2 units outside the input.
+        {"random 1981",
+         {{0, 46.5319043f, 40.8121274f, 0},
+          {0, -2.65546596f, 61.6776675f, 0},
+          {1, -63.3565985f, 64.6763902f, -33.7536092f},
+          {0, -90.6325542f, -23.167701f, 0},
+          {1, -26.3647128f, -35.0337459f, -391.653165f},
+          {1, 9.65635281f, -49.0821561f, 45.2095355f},
+          {1, 10.2349685f, -51.6833382f, 4.25738794f},
+          {0, 10.426765f, -37.2979384f, 0},
+          {0, 89.570558f, -24.8769917f, 0},
+          {1, 46.5319043f, 40.8121274f, -69.0295544f}},
+         {-9.03299f}},
+        {"random 2932",
+         {{0, 31.9187553f, 46.9503541f, 0},
+          {0, 21.4827153f, 44.3909273f, 0},
+          {0, -16.0105918f, 56.8930753f, 0},
+          {0, -15.9557843f, 55.4775897f, 0},
+          {1, -85.8415655f, 26.4000089f, 131.192536f},
+          {1, -22.4972797f, -52.2747948f, -77.537026f},
+          {1, -9.35721973f, -96.0509759f, 23.7152661f},
+          {0, -2.00183166f, -98.0379501f, 0},
+          {1, 37.1133401f, -34.8947485f, 144.094043f},
+          {0, 74.4642299f, -63.0284448f, 0},
+          {1, 71.8265293f, -60.2943058f, 6.06270866f},
+          {0, 31.9187553f, 46.9503541f, 0}},
+         {-12.42f}},
+    };
+    for (const Case &c : cases) {
+        Outline in{lcContour(c.els)};
+        TGF_Contour_Bounds(in.tree);
+        for (const float d : c.distances) {
+            SCOPED_TRACE(std::string(c.name) + " by " + std::to_string(d));
+            Outline out;
+            TGF_Offset_Tree(in.tree, out.tree, d, nullptr);
+            ASSERT_NE(out.tree, nullptr);
+            // The held outline's points outside the holding one, beyond the sampling.
+            const Outline &held = d > 0 ? in : out, &holding = d > 0 ? out : in;
+            const std::vector<Ring> rings = ringsOf(holding.tree);
+            int outside = 0;
+            for (const auto &[x, y] : outlinePoints(held.tree, 0.5)) {
+                if (insideRings(rings, x, y))
+                    continue;
+                double nearest = HUGE_VAL;
+                for (const Ring &ring : rings)
+                    for (const auto &[u, v] : ring)
+                        nearest = std::fmin(nearest, std::hypot(x - u, y - v));
+                outside += nearest > 0.01;
+            }
+            EXPECT_EQ(outside, 0);
+        }
+    }
 }

@@ -5,8 +5,10 @@
 
 #include "psfontsignets.h"
 #include "psopshared.h"
+#include "tgfcopywalk.h"
 #include "tgfgeometry.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -408,4 +410,47 @@ TEST(FontSignets, OperatorOverTheConversion)
     Conversion t;
     ProgramCase nothing[] = {{"7 (a) type1fontlibrary type1fontread", "7 (a)"}};
     t.check(nothing);
+}
+
+// A Type 1 glyph of a few hundred small contours (one Subr of a square called again and again,
+// under 500 bytes): each contour is nested by containment as it is captured and the Signet
+// sorted again after the clean-up, which cost seconds, growing with the square of the contours.
+TEST(FontSignets, AGlyphOfManySmallContoursConvertsQuickly)
+{
+    constexpr int calls = 230;
+    const struct Case {
+        const char *name;
+        const char *subr;
+    } cases[] = {
+        {"the same square over itself", "0 0 rmoveto 0 10 rlineto 10 0 rlineto 0 -10 rlineto closepath return"},
+        {"squares in a row", "20 0 rmoveto 0 10 rlineto 10 0 rlineto 0 -10 rlineto closepath return"},
+        {"squares each overlapping the last", "3 2 rmoveto 0 10 rlineto 10 0 rlineto 0 -10 rlineto closepath return"},
+        {"squares in a square", "1 1 rmoveto 0 3 rlineto 3 0 rlineto 0 -3 rlineto closepath return"},
+        {"curved", "3 2 rmoveto 0 10 5 5 5 0 rrcurveto 0 -10 -5 -5 -5 0 rrcurveto closepath return"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string glyph = "0 500 hsbw";
+        if (std::string(c.name) == "squares in a square")
+            glyph += " 0 0 rmoveto 0 1000 rlineto 1000 0 rlineto 0 -1000 rlineto closepath";
+        for (int k = 0; k < calls; ++k)
+            glyph += " 0 callsubr";
+        glyph += " endchar";
+        T1FontText f;
+        f.glyphs = {{"A", glyph}};
+        f.subrs = {c.subr};
+        f.extra = encodingOf(256, "Encoding 65 /A put");
+        Conversion t;
+        ASSERT_EQ(t.run(f.text()), "");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(t.convert(), "");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        int contours = 0;
+        if (const TGF_Signet *s = t.signet("065"))
+            contours = int(TGF_Tree_Contour_List(s->contours).size());
+        EXPECT_EQ(contours, calls + (std::string(c.name) == "squares in a square"));
+        std::printf("%s: %d contours in %.3f s\n", c.name, contours, seconds);
+        // Generous, for a loaded machine.
+        EXPECT_LT(seconds, 0.5);
+    }
 }
