@@ -87,6 +87,23 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
+TEST(FeatureCompile, StatementsOfTheProgramsExportShapeAsFeaLibCompilesThem)
+{
+    ScratchFolder dir("exported");
+    runOracle({"write", kDejaVuSans, dir.path.string()});
+    const std::string fea = std::string(KYV_TEST_DATA) + "/features/exported.fea";
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    const Shaped s = shapeBoth(kDejaVuSans, dir, fea, std::string(KYV_TEST_DATA) + "/features/exported.txt");
+    EXPECT_EQ(s.strings, 6) << s.text;
+    EXPECT_EQ(s.differences, 0) << s.text;
+    EXPECT_EQ(s.changed, 6) << s.text;
+    EXPECT_TRUE(s.sanitized) << s.text;
+}
+
 TEST(FeatureCompile, UseExtensionMakesThoseLookupsAloneExtensionLookups)
 {
     // feaLib leaves useExtension aside, so the shapes are compared and the
@@ -243,11 +260,16 @@ TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
     for (int g = 0; g < 700; ++g)
         list += std::to_string(g) + ";g" + std::to_string(g) + "\n";
     const std::string listPath = dir.write("name2gid.txt", list);
-    // A class of 70000 names (each glyph a hundred times) covers 700 glyphs.
+    // A class of 70000 names (each glyph a hundred times) holds more than the
+    // 700 glyphs of the list; one of all 700 is whole.
     std::string big = "@BIG = [";
     for (int k = 0; k < 70000; ++k)
         big += " g" + std::to_string(k % 700);
     big += "];\n";
+    std::string all = "@BIG = [";
+    for (int k = 0; k < 700; ++k)
+        all += " g" + std::to_string(k);
+    all += "];\n";
     // 350 x 350 classes of values: one subtable of far more than 64 KB.
     std::string matrix = "feature kern {\n";
     for (int a = 0; a < 350; ++a)
@@ -260,8 +282,11 @@ TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
         int result;
         const char *message;
     } cases[] = {
-        {"class of 70000", big + "feature liga { sub @BIG by g1; sub g2 @BIG by g3; } liga;\n", 0, "[NOTE] Wrote"},
-        {"ligature of 700 x 700", big + "feature liga { sub @BIG @BIG by g1; } liga;\n", 1, "too many sequences"},
+        {"class of 70000", big + "feature liga { sub @BIG by g1; } liga;\n", 1,
+         "glyph class or range of more than 700 glyphs (the glyph list holds 700) ["},
+        {"class of the whole list", all + "feature liga { sub @BIG by g1; sub g2 @BIG by g3; } liga;\n", 0,
+         "[NOTE] Wrote"},
+        {"ligature of 700 x 700", all + "feature liga { sub @BIG @BIG by g1; } liga;\n", 1, "too many sequences"},
         {"GPOS past 64 KB", matrix, 1, "GPOS table cannot be written"},
     };
     for (const auto &c : cases) {
@@ -272,6 +297,60 @@ TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
                                      CompileMessages::callback),
                   c.result);
         EXPECT_TRUE(m.has(c.message)) << m.all();
+    }
+}
+
+// Files that would grow without bound: each ends with an error naming its
+// statement's file and line, and the FATAL, long before memory runs short.
+TEST(FeatureCompile, ExpansionsPastTheGlyphListAreRefused)
+{
+    // A glyph list of 60000 CIDs: a class holds at most 60000 glyphs.
+    std::string list;
+    char line[32];
+    for (int g = 0; g < 60000; ++g) {
+        snprintf(line, sizeof line, "%d;cid%05d\n", g, g);
+        list += line;
+    }
+    std::string doubling = "@c1 = [\\1 \\2];\n";
+    for (int k = 2; k <= 48; ++k)
+        doubling += "@c" + std::to_string(k) + " = [@c" + std::to_string(k - 1) + " @c" + std::to_string(k - 1) + "];\n";
+    doubling += "feature liga { sub @c48 by \\1; } liga;\n";
+    // Classes each within the limit, more of them than a file may expand to.
+    std::string many = "@c0 = [\\0-\\59999];\n";
+    for (int k = 1; k <= 600; ++k)
+        many += "@m" + std::to_string(k) + " = [@c0];\n";
+    const struct {
+        const char *name;
+        std::string fea;
+        const char *message, *where;
+    } cases[] = {
+        {"CID range to 2^31", "@r = [\\1-\\2147483647];\n",
+         "HOT [ERROR] glyph class or range of more than 60000 glyphs (the glyph list holds 60000) [", "self.fea 1]"},
+        {"CID range one past the list", "\n@r = [\\0-\\60000];\n", "more than 60000 glyphs (the glyph list holds 60000) [",
+         "self.fea 2]"},
+        {"classes doubling to 2^48", doubling, "more than 60000 glyphs (the glyph list holds 60000) [", "self.fea 16]"},
+        {"classes past the file's budget", many,
+         "HOT [ERROR] the feature file expands to more than 16777216 glyphs in its classes and rules; the compile "
+         "stops here [",
+         "self.fea 280]"},
+        {"enumerated pairs past the budget", "@c0 = [\\0-\\59999];\nfeature kern { enum pos @c0 @c0 5; } kern;\n",
+         "the feature file expands to more than 16777216 glyphs in its classes and rules; the compile stops here [",
+         "self.fea 2]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir("grow");
+        const std::string names = dir.write("name2gid.txt", list);
+        const std::string fea = dir.write("self.fea", c.fea);
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, names.c_str(),
+                                     CompileMessages::callback),
+                  1);
+        EXPECT_TRUE(m.has(c.message)) << m.all().substr(0, 2000);
+        EXPECT_TRUE(m.has(c.where)) << m.all().substr(0, 2000);
+        ASSERT_FALSE(m.lines.empty());
+        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
+        EXPECT_LT(m.lines.size(), 12u) << m.all().substr(0, 2000);
     }
 }
 
@@ -359,8 +438,13 @@ TEST(FeatureCompile, ArgumentsAndFilesThatStopTheEntry)
     ScratchFolder dir("entry");
     const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n");
     const std::string fea = dir.write("ok.fea", "feature liga { sub a by a; } liga;\n");
-    const std::string longDir = dir.dir() + std::string(261, 'd');
-    const std::string longFile = std::string(256, 'f');
+    // Paths are taken whole up to the system's longest; beyond it a message says so.
+    const std::string longDir = dir.dir() + std::string(4096, 'd');
+    const std::string longFile = std::string(4096, 'f');
+    const std::string deepFolder = dir.dir() + std::string(150, 'd') + "/" + std::string(150, 'e');
+    std::filesystem::create_directories(deepFolder);
+    const std::string deepFile = deepFolder + "/" + std::string(200, 'f') + ".fea";
+    std::ofstream(deepFile) << "feature liga { sub a by a; } liga;\n";
     struct Case {
         const char *name;
         std::string directory, feature, names;
@@ -368,9 +452,11 @@ TEST(FeatureCompile, ArgumentsAndFilesThatStopTheEntry)
         const char *message; // empty: no message at all
         bool written;
     } cases[] = {
-        {"directory of 261", longDir, fea, list, 1, "", false},
-        {"feature path of 256", dir.dir(), longFile, list, 1, "", false},
-        {"name list path of 256", dir.dir(), fea, longFile, 1, "", false},
+        {"directory past 4095", longDir, fea, list, 1, "HOT [ERROR] the directory is ", false},
+        {"feature path past 4095", dir.dir(), longFile, list, 1,
+         "HOT [ERROR] the feature file path is 4096 characters long, longer than the 4095 a path may have", false},
+        {"name list path past 4095", dir.dir(), fea, longFile, 1, "HOT [ERROR] the glyph list path is 4096", false},
+        {"feature path of 500 and more", dir.dir(), deepFile, list, 0, "HOT [NOTE] Wrote new feature stub file", true},
         {"feature file missing", dir.dir(), dir.file("none.fea"), list, 0,
          "HOT [ERROR] Specifed feature file not found: ", false},
         {"name list missing", dir.dir(), fea, dir.file("none.txt"), 1,
@@ -443,7 +529,7 @@ TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndSources)
         int result;
         const char *message;
     } cases[] = {
-        {"output of 256", "font.pfa", fea, std::string(256, 'o'), 1, ""},
+        {"output past 4095", "font.pfa", fea, std::string(4096, 'o'), 1, "HOT [ERROR] the output font path is 4096"},
         {"source missing", "none.pfa", fea, "out.otf", 0, "HOT [ERROR] Specifed source font file not found: "},
         {"feature missing", "font.pfa", dir.file("none.fea"), "out.otf", 0,
          "HOT [ERROR] Specifed feature file not found: "},
