@@ -155,6 +155,31 @@ int copyDirectory(const char *directory)
     return 0;
 }
 
+// What a source font is, from its first bytes: a Type 1 or CID-keyed source
+// (the kinds the conversion takes), an sfnt or CFF font, or null.
+const char *sourceKind(const char *head, size_t n)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(head);
+    if (n >= 2 && b[0] == 0x80 && b[1] == 0x01)
+        return "a Type 1 font";
+    if (n >= 2 && b[0] == '%' && b[1] == '!') {
+        const std::string text(head, n);
+        return text.find("Resource-CIDFont") != std::string::npos || text.find("/CIDFontType") != std::string::npos
+                   ? "a CID-keyed font"
+                   : "a Type 1 font";
+    }
+    if (n >= 4) {
+        const uint32_t tag = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        if (tag == 0x4F54544F || tag == 0x00010000 || tag == 0x74727565)
+            return "an OpenType or TrueType font";
+        if (tag == 0x74746366)
+            return "an OpenType font collection";
+        if (b[0] == 1 && b[1] == 0 && b[2] >= 4)
+            return "a bare CFF font";
+    }
+    return nullptr;
+}
+
 int outOfMemory()
 {
     featureMessage(FEATURE_ERROR, "out of memory");
@@ -411,18 +436,33 @@ int convertFontFile(const char *programName, const char *directory, const char *
             featureMessage(FEATURE_ERROR, "Specifed source font file not found: %s \n", source.c_str());
             result = 0;
         } else {
-            unsigned char head[2] = {0, 0};
-            const size_t n = fread(head, 1, 2, f);
+            char head[1024] = {};
+            const size_t n = fread(head, 1, sizeof head - 1, f);
             fclose(f);
+            const char *kind = sourceKind(head, n);
             if (featureFile && !readableFile(featureFile)) {
                 featureMessage(FEATURE_ERROR, "Specifed feature file not found: %s \n", featureFile);
                 result = 0;
-            } else if (n < 2 || !((head[0] == '%' && head[1] == '!') || (head[0] == 0x80 && head[1] == 0x01))) {
+            } else if (!kind) {
                 featureMessage(FEATURE_FATAL, "unknown file type [%s]\n", source.c_str());
+            } else if (std::strcmp(kind, "a Type 1 font") != 0 && std::strcmp(kind, "a CID-keyed font") != 0) {
+                featureMessage(FEATURE_FATAL, "unknown file type [%s]: %s, not a Type 1 or CID-keyed source\n",
+                               source.c_str(), kind);
             } else {
-                // Type 1 and CID sources need a font converter, which is not built here.
-                featureMessage(FEATURE_FATAL, "conversion of Type 1 and CID fonts is not available [%s]",
-                               source.c_str());
+                const bool cid = std::strcmp(kind, "a CID-keyed font") == 0;
+                if (cid && !cmap1)
+                    featureMessage(FEATURE_FATAL, "no CMaps specified [%s]\n", source.c_str());
+                const char *const given[] = {cmap1, cmap2, cmap3, fontMenuDatabase, aliasDatabase};
+                for (const char *file : given)
+                    if (file && !readableFile(file))
+                        featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(ENOENT), file);
+                // The program reads Type 1 charstrings only inside its PostScript
+                // interpreter, for drawings; no piece of it turns a whole Type 1
+                // or CID-keyed font into CFF outlines with their metrics.
+                featureMessage(FEATURE_FATAL,
+                               "%s (%s) cannot be converted here: the program has no reader of whole Type 1 or "
+                               "CID-keyed fonts [%s]",
+                               kind, cid ? "CID-keyed" : head[0] == '%' ? "PFA" : "PFB", source.c_str());
             }
         }
     } catch (const FatalExit &) {

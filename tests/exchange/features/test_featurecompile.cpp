@@ -517,36 +517,51 @@ TEST(FeatureCompile, LongMessagesAreCutTo255Characters)
     EXPECT_EQ(m.lines.front().rfind("HOT [ERROR] Glyph \"qqq", 0), 0u);
 }
 
-TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndSources)
+TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndNamesEachSourceKind)
 {
     ScratchFolder dir("convert");
-    const std::string type1 = dir.write("font.pfa", "%!PS-AdobeFont-1.0: Test\n");
+    dir.write("font.pfa", "%!PS-AdobeFont-1.0: Test\n");
+    dir.write("font.pfb", std::string("\x80\x01\x10\x00\x00\x00%!FontType1", 16));
+    dir.write("font.cid", "%!PS-Adobe-3.0 Resource-CIDFont\n/CIDFontType 0 def\n");
+    dir.write("font.otf", std::string("OTTO\0\x01", 6));
+    dir.write("font.cff", std::string("\x01\x00\x04\x02", 4));
     dir.write("font.bin", "MZ");
+    const std::string cmap = dir.write("cmap.txt", "%!PS-Adobe-3.0 Resource-CMap\n");
     const std::string fea = dir.write("ok.fea", "");
+    const char *none = nullptr;
     struct Case {
         const char *name;
         std::string source, feature, output;
+        const char *cmap, *menu;
         int result;
         const char *message;
     } cases[] = {
-        {"output past 4095", "font.pfa", fea, std::string(4096, 'o'), 1, "HOT [ERROR] the output font path is 4096"},
-        {"source missing", "none.pfa", fea, "out.otf", 0, "HOT [ERROR] Specifed source font file not found: "},
-        {"feature missing", "font.pfa", dir.file("none.fea"), "out.otf", 0,
+        {"output past 4095", "font.pfa", fea, std::string(4096, 'o'), none, none, 1,
+         "HOT [ERROR] the output font path is 4096"},
+        {"source missing", "none.pfa", fea, "out.otf", none, none, 0, "HOT [ERROR] Specifed source font file not found: "},
+        {"feature missing", "font.pfa", dir.file("none.fea"), "out.otf", none, none, 0,
          "HOT [ERROR] Specifed feature file not found: "},
-        {"unknown type", "font.bin", fea, "out.otf", 1, "HOT [FATAL] unknown file type ["},
-        {"no converter", "font.pfa", fea, "out.otf", 1, "HOT [FATAL] conversion of Type 1 and CID fonts"},
+        {"unknown type", "font.bin", fea, "out.otf", none, none, 1, "HOT [FATAL] unknown file type ["},
+        {"an OpenType font", "font.otf", fea, "out.otf", none, none, 1,
+         "]: an OpenType or TrueType font, not a Type 1 or CID-keyed source"},
+        {"a bare CFF font", "font.cff", fea, "out.otf", none, none, 1, "]: a bare CFF font, not a Type 1"},
+        {"CID-keyed without CMaps", "font.cid", fea, "out.otf", none, none, 1, "HOT [FATAL] no CMaps specified ["},
+        {"missing font menu database", "font.pfa", fea, "out.otf", none, "none.db", 1, "HOT [FATAL] file error <"},
+        {"Type 1 (PFA)", "font.pfa", fea, "out.otf", none, none, 1,
+         "HOT [FATAL] a Type 1 font (PFA) cannot be converted here: the program has no reader of whole Type 1 or "
+         "CID-keyed fonts ["},
+        {"Type 1 (PFB)", "font.pfb", fea, "out.otf", none, none, 1, "HOT [FATAL] a Type 1 font (PFB) cannot be converted"},
+        {"CID-keyed with a CMap", "font.cid", fea, "out.otf", cmap.c_str(), none, 1,
+         "HOT [FATAL] a CID-keyed font (CID-keyed) cannot be converted"},
     };
-    (void)type1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CompileMessages m;
-        EXPECT_EQ(convertFontFile(nullptr, dir.dir().c_str(), c.feature.c_str(), nullptr, nullptr, nullptr, nullptr,
+        EXPECT_EQ(convertFontFile(nullptr, dir.dir().c_str(), c.feature.c_str(), c.cmap, nullptr, nullptr, c.menu,
                                   nullptr, c.source.c_str(), c.output.c_str(), 0, 0, CompileMessages::callback),
                   c.result);
-        if (!*c.message)
-            EXPECT_TRUE(m.lines.empty()) << m.all();
-        else
-            EXPECT_TRUE(m.has(c.message)) << m.all();
+        EXPECT_TRUE(m.has(c.message)) << m.all();
+        EXPECT_FALSE(dir.exists("out.otf"));
     }
 }
 
