@@ -338,6 +338,8 @@ private:
     // feature tag -> language system -> lookups (creation numbers)
     std::map<uint32_t, std::map<LangSys, std::vector<int>>> features_;
     std::vector<uint32_t> featureOrder_;
+    // "language ... required": the feature a language system requires.
+    std::map<LangSys, uint32_t> required_;
     bool errors_ = false;
     std::string fileName_;
     // Bounds on what the file expands to: one class or range holds at most
@@ -1183,6 +1185,14 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
     const LangSys ls{f->script, tag};
     const std::string t = text(st(list, i));
     const bool exclude = t.find("exclude_dflt") != std::string::npos || t.find("excludeDFLT") != std::string::npos;
+    for (const Token &k : tokens(list, i))
+        if (k.kind == T_WORD && k.text == "required") {
+            auto old = required_.find(ls);
+            if (old != required_.end() && old->second != f->tag)
+                error(list, i, "a second required feature for one language system");
+            else
+                required_[ls] = f->tag;
+        }
     if (!exclude && tag != kDflt) {
         // The language takes the lookups of the script's default first.
         std::vector<int> &v = features_[f->tag][ls];
@@ -2293,10 +2303,15 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
         sr.scriptTag = sc.first;
         const auto fill = [&](LangSysTable &lt, const LangSys &ls) {
             std::vector<uint16_t> f;
-            for (uint16_t r : langFeatures[ls])
-                f.push_back(newIndex[r]);
-            std::sort(f.begin(), f.end());
             lt.requiredFeatureIndex = 0xFFFF;
+            const auto req = required_.find(ls);
+            for (uint16_t r : langFeatures[ls]) {
+                if (req != required_.end() && recs[r].tag == req->second && lt.requiredFeatureIndex == 0xFFFF)
+                    lt.requiredFeatureIndex = newIndex[r];
+                else
+                    f.push_back(newIndex[r]);
+            }
+            std::sort(f.begin(), f.end());
             lt.featureIndexCount = count16(f.size());
             lt.featureIndices = a.make<uint16_t>(f.size());
             std::copy(f.begin(), f.end(), lt.featureIndices);
