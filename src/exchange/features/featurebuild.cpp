@@ -1193,22 +1193,15 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
             else
                 required_[ls] = f->tag;
         }
-    if (!exclude && tag != kDflt) {
-        // The language takes the lookups of the script's default first.
-        std::vector<int> &v = features_[f->tag][ls];
-        for (int l : features_[f->tag][{f->script, kDflt}])
-            if (std::find(v.begin(), v.end(), l) == v.end())
-                v.push_back(l);
-        if (f->script != kDFLT || true) {
-            for (const LangSys &d : defaultLangSys_)
-                if (d.script == f->script && d.language == kDflt)
-                    for (int l : features_[f->tag][d])
-                        if (std::find(v.begin(), v.end(), l) == v.end())
-                            v.push_back(l);
-        }
-    } else {
-        features_[f->tag][ls];
-    }
+    // As feaLib sets a language: its lookups start again as a copy of the
+    // script default's (none with exclude_dflt), dropping what the rules
+    // before the first script statement registered for it.
+    std::map<LangSys, std::vector<int>> &systems = features_[f->tag];
+    const auto d = systems.find({f->script, kDflt});
+    std::vector<int> start;
+    if ((tag == kDflt || !exclude) && d != systems.end())
+        start = d->second;
+    systems[ls] = std::move(start);
     f->langSys = {ls};
 }
 

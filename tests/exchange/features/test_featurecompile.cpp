@@ -104,18 +104,21 @@ TEST(FeatureCompile, StatementsOfTheProgramsExportShapeAsFeaLibCompilesThem)
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
-TEST(FeatureCompile, RequiredFeaturesReadAsFeaLibs)
+// Each language system's features and their lookups as feaLib gives them.
+TEST(FeatureCompile, LanguageSystemsAndRequiredFeaturesReadAsFeaLibs)
 {
-    ScratchFolder dir("required");
-    runOracle({"write", kDejaVuSans, dir.path.string()});
-    const std::string fea = std::string(KYV_TEST_DATA) + "/features/required.fea";
-    CompileMessages m;
-    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
-                                 CompileMessages::callback),
-              0)
-        << m.all();
-    EXPECT_EQ(runOracle({"tables", kDejaVuSans, dir.file("features.otf"), fea, dir.path.string(), "GSUB"}),
-              "GSUB 93 same\n");
+    for (const char *name : {"languages.fea", "required.fea"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder dir("languages");
+        runOracle({"write", kDejaVuSans, dir.path.string()});
+        const std::string fea = std::string(KYV_TEST_DATA) + "/features/" + name;
+        CompileMessages m;
+        ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                     CompileMessages::callback),
+                  0)
+            << m.all();
+        EXPECT_EQ(runOracle({"langsys", kDejaVuSans, dir.file("features.otf"), fea}), "same\n");
+    }
 }
 
 TEST(FeatureCompile, UseExtensionMakesThoseLookupsAloneExtensionLookups)
