@@ -335,9 +335,10 @@ def langsys(font, ours, fea):
                 for i in ls.FeatureIndex:
                     fr = t.FeatureList.FeatureRecord[i]
                     feats.setdefault(fr.FeatureTag, []).extend(fr.Feature.LookupListIndex)
-                out[(sr.ScriptTag, lt)] = {k: sorted(v) for k, v in sorted(feats.items())}
+                # A lookup a feature lists twice is applied once.
+                out[(sr.ScriptTag, lt)] = {k: sorted(set(v)) for k, v in sorted(feats.items())}
         return out
-    a = TTFont(font)
+    a = TTFont(font, fontNumber=0) if font.endswith('.ttc') else TTFont(font)
     for t in ('GSUB', 'GPOS', 'GDEF'):
         if t in a:
             del a[t]
