@@ -37,6 +37,8 @@ constexpr int kMaxIncludeDepth = 50;
 // All glyphs that the classes, ranges and rules of one file expand to, repeats
 // counted: a hundred times what the largest fonts' exports need (166,000).
 constexpr uint64_t kFileGlyphs = uint64_t(1) << 24;
+// Tests make memory run out after this many glyphs of expansion.
+uint64_t g_failAfter = 0;
 
 // ---- Intermediate lookups ----
 
@@ -805,6 +807,8 @@ bool Compiler::charge(size_t list, int i, uint64_t glyphs)
     if (overBudget_)
         return false;
     expanded_ += glyphs;
+    if (g_failAfter && expanded_ > g_failAfter)
+        throw std::bad_alloc();
     if (expanded_ <= kFileGlyphs)
         return true;
     overBudget_ = true;
@@ -2905,6 +2909,8 @@ FeatureBuildResult guardedBuild(const char *name, const void *data, uint32_t siz
     return failed;
 }
 } // namespace
+
+void featureSetFailAfter(uint64_t glyphs) { g_failAfter = glyphs; }
 
 FeatureBuildResult featureBuild(const char *featureFile, const std::string &firstInclude,
                                 const std::string &searchInclude)

@@ -1,6 +1,7 @@
 // Feature files compiled by us and by fontTools' feaLib into copies of the
 // same font and shaped by HarfBuzz; the entry's messages and results on bad
 // input.
+#include "featurebuild.h"
 #include "featurefixture.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,31 @@ TEST(FeatureCompile, ExpansionsPastTheGlyphListAreRefused)
         EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
         EXPECT_LT(m.lines.size(), 12u) << m.all().substr(0, 2000);
     }
+}
+
+// Memory that runs out inside the compile is the compile's error: the entry
+// returns 1 with a message, and the next compile starts afresh.
+TEST(FeatureCompile, MemoryRunningOutEndsTheCompileNotTheProgram)
+{
+    ScratchFolder dir("memory");
+    const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n7;g\n");
+    const std::string fea = dir.write("m.fea", "@c = [a b c];\n@d = [@c @c];\nfeature liga { sub @c by a; } liga;\n");
+    featureSetFailAfter(5);
+    {
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                     CompileMessages::callback),
+                  1);
+        EXPECT_TRUE(m.has("HOT [ERROR] out of memory while compiling \"" + fea + "\"")) << m.all();
+        ASSERT_FALSE(m.lines.empty());
+        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
+    }
+    featureSetFailAfter(0);
+    CompileMessages m;
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
 }
 
 struct BadInput {
