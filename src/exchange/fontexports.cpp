@@ -51,6 +51,18 @@ QString g(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+// A text of several lines (a copyright often is) as one: AFM readers take
+// each line for a key of its own.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029)
+            || c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x85))
+            c = QLatin1Char(' ');
+    return text;
+}
+
 QString latin1Only(QString text)
 {
     for (QChar &c : text)
@@ -152,7 +164,7 @@ QString exportAfmFile(const QZOVffXNode &node, int fontIndex, const QString &pat
 
     QString info[8];
     for (int kind = 0; kind < 8; ++kind)
-        info[kind] = font->nameString(fontIndex, kind, nullptr);
+        info[kind] = oneLine(font->nameString(fontIndex, kind, nullptr));
 
     KernPairs pairs;
     if (kerningFromGpos) {

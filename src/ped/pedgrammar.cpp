@@ -875,9 +875,17 @@ int languageAssign()
         break;
     case TOK_SEMICOLON:
         break;
+    case T_GNAME:
+        if (strcmp(lexText(), "required") == 0)
+            break;
+        [[fallthrough]];
     default:
         FAIL_ALTERNATIVES(set({K_includeDFLT, K_excludeDFLT, K_include_dflt, K_exclude_dflt, TOK_SEMICOLON}));
     }
+    // "required" (not a keyword, so a glyph may still be named so) makes the
+    // feature the language system's required one.
+    if (tok() == T_GNAME && strcmp(lexText(), "required") == 0)
+        EXPECT(T_GNAME);
     hookNumber(include);
     hookName(tag.text);
     return result;

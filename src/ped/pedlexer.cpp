@@ -1165,7 +1165,10 @@ void pedTokenAttribute(TokenAttribute *attribute, int token, const char *text)
     t += skipped;
     if (whole > 63)
         pedReportError("token too long; max length is %d", 63);
-    if ((isDigit(t[0]) || t[0] == '.') && ((token == T_GNAME && strcmp(t, ".notdef") != 0) || token == T_LABEL))
+    // Behind a backslash a name may begin with a period (\.null), as the
+    // syntax allows for glyph names that would otherwise not be names.
+    const bool period = t[0] == '.' && !(token == T_GNAME && (skipped || strcmp(t, ".notdef") == 0));
+    if ((isDigit(t[0]) || period) && (token == T_GNAME || token == T_LABEL))
         lexError("invalid first character in name");
     // The record is cleared above: copying the characters is enough.
     const size_t kept = whole - skipped;

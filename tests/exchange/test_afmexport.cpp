@@ -51,8 +51,13 @@ wrongkpx = sum(1 for a, b in zip(kpx, pairs) if (a[0], a[1], int(a[2])) != b)
 cmap = f.getBestCmap()
 cap = rnd(bounds(cmap[0x48])[3] * s)
 xh = rnd(bounds(cmap[0x78])[3] * s)
+# Keys beyond the header's own: a line of a text cut by a line break.
+known = {'FontName', 'FullName', 'FamilyName', 'Weight', 'ItalicAngle', 'IsFixedPitch', 'UnderlinePosition',
+         'UnderlineThickness', 'Version', 'Notice', 'EncodingScheme', 'FontBBox', 'CapHeight', 'XHeight',
+         'Ascender', 'Descender'}
+stray = ','.join(sorted(set(afm._attrs) - known)) or 'none'
 print('glyphs', len(order) - len(afm._chars), 'wx', wx, 'box', bb, 'pairs', len(kpx), 'wrongkpx', wrongkpx + abs(len(kpx) - len(pairs)),
-      'cap', afm.CapHeight - cap, 'xheight', afm.XHeight - xh, end=first + '\n')
+      'cap', afm.CapHeight - cap, 'xheight', afm.XHeight - xh, 'stray', stray, 'notice', len(afm.Notice.split()), end=first + '\n')
 )";
 
 TEST_F(Exports, AfmOfRealFontsMatchesTheFontThroughFontTools)
@@ -62,7 +67,8 @@ TEST_F(Exports, AfmOfRealFontsMatchesTheFontThroughFontTools)
         int pairs;
         bool scaled;
         int wrongBoxes;
-    } cases[] = {{kDejaVuSans, 2727, true, 0}, {kFreeSerif, 49440, false, 25}};
+        int noticeWords; // the whole text, its lines joined
+    } cases[] = {{kDejaVuSans, 2727, true, 0, 24}, {kFreeSerif, 49440, false, 25, 11}};
     // The 25 of FreeSerif are the CFF reader's: its box of dcaron and 24
     // others stops short of a contour that fontTools draws (615 against 597).
     for (const auto &c : cases) {
@@ -74,7 +80,8 @@ TEST_F(Exports, AfmOfRealFontsMatchesTheFontThroughFontTools)
         out.take();
         EXPECT_EQ(runPython(kAfmOracle, {c.font, afm.toStdString()}),
                   "glyphs 0 wx 0 box " + std::to_string(c.wrongBoxes) + " pairs " + std::to_string(c.pairs)
-                      + " wrongkpx 0 cap 0 xheight 0" + (c.wrongBoxes ? " first dcaron (25, -10, 597, 693) (25, -10, 615, 693)" : ""));
+                      + " wrongkpx 0 cap 0 xheight 0 stray none notice " + std::to_string(c.noticeWords)
+                      + (c.wrongBoxes ? " first dcaron (25, -10, 597, 693) (25, -10, 615, 693)" : ""));
         const std::string written = text(afm);
         EXPECT_EQ(written.find("Comment Original metrics scaled by factor 1000/2048\n") != std::string::npos,
                   c.scaled);
@@ -95,7 +102,7 @@ k = f['kern'].kernTables[0]
 k.kernTable = {('A', 'V'): -25, ('V', 'A'): 25, ('T', 'o'): -3}
 for rec in f['name'].names:
     if rec.nameID == 0:
-        rec.string = 'Copyright \u00a9 \u03a9 Test'
+        rec.string = 'Copyright \u00a9 \u03a9 Test\r\nSecond line\nThird line'
 f.save(sys.argv[2])
 )";
 
@@ -110,7 +117,7 @@ TEST_F(Exports, AfmScalesRoundsAndReducesTexts)
     out.take();
     const std::string written = text(afm);
     const char *expected[] = {
-        "StartFontMetrics 3.0\nComment Copyright Copyright \xc2\xa9 ? Test\n",
+        "StartFontMetrics 3.0\nComment Copyright Copyright \xc2\xa9 ? Test Second line Third line\n",
         "Comment Original metrics scaled by factor 1000/2000\n",
         "\nXHeight 0\n",
         ("\nStartKernData\nStartKernPairs 3\nKPX A V -13\nKPX T o -2\nKPX V A 13\nEndKernPairs\nEndKernData\n"

@@ -69,6 +69,8 @@ TEST(PedGrammar, HookOrdersOfGlyphsClassesMetricsAndAnchors)
          {"N _", "N a", "S17 19+1", "#-32767", "S23 21+6", "S21 21+6", "S15 15+13", "N kern", "S3 0+36"}},
         {"feature kern { language TRK exclude_dflt; language DEU; } kern;",
          {"N _", "#0", "N TRK ", "S27 15+26", "N _", "#1", "N DEU ", "S27 42+13", "N kern", "S3 0+63"}},
+        {"feature zzzz { language TRK exclude_dflt required; language DEU required; } zzzz;",
+         {"N _", "#0", "N TRK ", "S27 15+35", "N _", "#1", "N DEU ", "S27 51+22", "N zzzz", "S3 0+81"}},
         {"table GDEF { } GDEF;", {"N GDEF", "#0", "S2 0+20"}},
     };
     for (const Case &c : cases) {

@@ -19,7 +19,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,11 @@ using Glyphs = std::vector<uint16_t>;
 
 // Includes nest at most this deep: a file that includes itself ends here.
 constexpr int kMaxIncludeDepth = 50;
+// All glyphs that the classes, ranges and rules of one file expand to, repeats
+// counted: a hundred times what the largest fonts' exports need (166,000).
+constexpr uint64_t kFileGlyphs = uint64_t(1) << 24;
+// Tests make memory run out after this many glyphs of expansion.
+uint64_t g_failAfter = 0;
 
 // ---- Intermediate lookups ----
 
@@ -243,6 +251,7 @@ private:
     // Glyphs
     bool glyphOf(const std::string &glyphName, uint16_t *gid, size_t list, int at);
     bool glyphsOf(size_t list, int item, Glyphs *out);
+    bool collectGlyphs(size_t list, int item, Glyphs *out);
     bool valueOf(size_t list, int item, Value *out, bool vertical);
 
     // Rules
@@ -331,8 +340,20 @@ private:
     // feature tag -> language system -> lookups (creation numbers)
     std::map<uint32_t, std::map<LangSys, std::vector<int>>> features_;
     std::vector<uint32_t> featureOrder_;
+    // "language ... required": the feature a language system requires.
+    std::map<LangSys, uint32_t> required_;
     bool errors_ = false;
     std::string fileName_;
+    // Bounds on what the file expands to: one class or range holds at most
+    // as many glyphs as the glyph list (and never more than 65,536), and all
+    // expansions of the file together at most kFileGlyphs.
+    size_t classLimit_ = 0;
+    uint64_t expanded_ = 0;
+    bool overBudget_ = false;
+    bool refused_ = false; // the statement being expanded passed a limit
+    std::set<std::string> refusedClasses_; // reported once, refused silently after
+    bool charge(size_t list, int i, uint64_t glyphs);
+    bool fits(size_t list, int i, size_t have, uint64_t more);
 };
 
 // ---- Messages of the parse ----
@@ -671,6 +692,11 @@ void Compiler::handle(size_t list, int i, int depth)
         ruleIgnore(list, i, t);
         return;
     }
+    if (w == "markClass") {
+        // Inside a block as at the top: the class is the file's from here on.
+        markClass(list, i);
+        return;
+    }
     if (w == "sub" || w == "substitute" || w == "rsub" || w == "reversesub")
         ruleSub(list, i, t);
     else if (w == "pos" || w == "position" || w == "enum" || w == "enumerate")
@@ -774,14 +800,53 @@ std::string cidName(int32_t cid)
 }
 } // namespace
 
+// The file's expansions so far plus glyphs: false (with one message for the
+// file) once they pass the budget.
+bool Compiler::charge(size_t list, int i, uint64_t glyphs)
+{
+    if (overBudget_)
+        return false;
+    expanded_ += glyphs;
+    if (g_failAfter && expanded_ > g_failAfter)
+        throw std::bad_alloc();
+    if (expanded_ <= kFileGlyphs)
+        return true;
+    overBudget_ = true;
+    error(list, i, "the feature file expands to more than " + std::to_string(kFileGlyphs)
+                       + " glyphs in its classes and rules; the compile stops here");
+    return false;
+}
+
+// A class of have glyphs that takes more: false with a message when it
+// would hold more than one class may.
+bool Compiler::fits(size_t list, int i, size_t have, uint64_t more)
+{
+    if (have + more <= classLimit_)
+        return charge(list, i, more);
+    refused_ = true;
+    error(list, i, "glyph class or range of more than " + std::to_string(classLimit_)
+                       + " glyphs (the glyph list holds " + std::to_string(name2gidCount()) + ")");
+    return false;
+}
+
 bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
 {
+    refused_ = false;
+    return collectGlyphs(list, item, out);
+}
+
+bool Compiler::collectGlyphs(size_t list, int item, Glyphs *out)
+{
+    if (overBudget_ || refused_)
+        return false;
     const PedStatement &s = st(list, item);
     bool ok = true;
     switch (s.type) {
     case PED_GLYPH: {
         uint16_t g;
         if (!glyphOf(s.sid == -1 ? cidName(s.value) : name(s.sid), &g, list, item))
+            return false;
+        if (!fits(list, item, out->size(), 1))
             return false;
         out->push_back(g);
         return true;
@@ -793,12 +858,19 @@ bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
             error(list, item, "glyph class \"" + name(s.sid) + "\" not defined");
             return false;
         }
+        if (refusedClasses_.count(it->first)) {
+            refused_ = true;
+            errors_ = true;
+            return false;
+        }
+        if (!fits(list, item, out->size(), it->second.size()))
+            return false;
         out->insert(out->end(), it->second.begin(), it->second.end());
         return true;
     }
     case PED_GLYPH_CLASS: {
         const std::vector<int> &parts = children(list, item);
-        for (size_t k = 0; k < parts.size(); ++k) {
+        for (size_t k = 0; k < parts.size() && !refused_ && !overBudget_; ++k) {
             const PedStatement &p = st(list, parts[k]);
             const bool rangeEnd = (k > 0 && st(list, parts[k - 1]).type == PED_RANGE)
                                   || (k + 1 < parts.size() && st(list, parts[k + 1]).type == PED_RANGE);
@@ -806,6 +878,11 @@ bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
                 const PedStatement &a = st(list, parts[k - 1]), &b = st(list, parts[k + 1]);
                 RangeSink sink;
                 const bool cid = a.sid == -1;
+                // A CID range is counted before it is enumerated.
+                if (cid && b.value >= a.value && !fits(list, parts[k], out->size(), uint64_t(int64_t(b.value) - a.value + 1))) {
+                    ok = false;
+                    break;
+                }
                 const int status = pedExpandRange(cid ? nullptr : ctx_->sids, cid ? a.value : a.sid,
                                                   cid ? b.value : b.sid, &sink, rangeCollect);
                 if (status) {
@@ -813,6 +890,10 @@ bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
                                               + std::to_string(status) + ")");
                     ok = false;
                     continue;
+                }
+                if (!cid && !fits(list, parts[k], out->size(), sink.sids.size())) {
+                    ok = false;
+                    break;
                 }
                 for (int32_t g : sink.sids) {
                     uint16_t gid;
@@ -822,12 +903,12 @@ bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
                         ok = false;
                 }
             } else if (p.type == PED_GLYPH && !rangeEnd) {
-                ok = glyphsOf(list, parts[k], out) && ok;
+                ok = collectGlyphs(list, parts[k], out) && ok;
             } else if (p.type == PED_CLASS_REFERENCE || p.type == PED_GLYPH_CLASS) {
-                ok = glyphsOf(list, parts[k], out) && ok;
+                ok = collectGlyphs(list, parts[k], out) && ok;
             }
         }
-        return ok;
+        return ok && !refused_;
     }
     default:
         error(list, item, "glyph or class expected: " + text(s));
@@ -857,10 +938,16 @@ void Compiler::classAssign(size_t list, int i)
     const PedStatement &s = st(list, i);
     Glyphs g;
     bool ok = true;
-    for (int c : children(list, i))
+    bool refused = false;
+    for (int c : children(list, i)) {
         ok = glyphsOf(list, c, &g) && ok;
-    classes_[name(s.sid)] = g;
-    (void)ok;
+        refused = refused || refused_;
+    }
+    if (refused)
+        refusedClasses_.insert(name(s.sid));
+    else
+        refusedClasses_.erase(name(s.sid));
+    classes_[name(s.sid)] = refused ? Glyphs{} : std::move(g);
 }
 
 void Compiler::markClass(size_t list, int i)
@@ -877,10 +964,16 @@ void Compiler::markClass(size_t list, int i)
         else if (t[k].kind == T_OTHER && t[k].text == "<" && !anchorAt(list, i, t, &k, &a))
             return;
     }
-    Glyphs &into = classes_[name(s.sid)];
-    auto &marks = markClasses_[name(s.sid)];
+    std::string className = name(s.sid);
+    if (className.empty() || className[0] != '@')
+        for (const Token &k : t)
+            if (k.kind == T_WORD && !k.text.empty() && k.text[0] == '@')
+                className = k.text;
+    Glyphs &into = classes_[className];
+    auto &marks = markClasses_[className];
+    std::unordered_set<uint16_t> present(into.begin(), into.end());
     for (uint16_t x : g) {
-        if (std::find(into.begin(), into.end(), x) == into.end())
+        if (present.insert(x).second)
             into.push_back(x);
         marks.push_back({x, a});
     }
@@ -1096,22 +1189,23 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
     const LangSys ls{f->script, tag};
     const std::string t = text(st(list, i));
     const bool exclude = t.find("exclude_dflt") != std::string::npos || t.find("excludeDFLT") != std::string::npos;
-    if (!exclude && tag != kDflt) {
-        // The language takes the lookups of the script's default first.
-        std::vector<int> &v = features_[f->tag][ls];
-        for (int l : features_[f->tag][{f->script, kDflt}])
-            if (std::find(v.begin(), v.end(), l) == v.end())
-                v.push_back(l);
-        if (f->script != kDFLT || true) {
-            for (const LangSys &d : defaultLangSys_)
-                if (d.script == f->script && d.language == kDflt)
-                    for (int l : features_[f->tag][d])
-                        if (std::find(v.begin(), v.end(), l) == v.end())
-                            v.push_back(l);
+    for (const Token &k : tokens(list, i))
+        if (k.kind == T_WORD && k.text == "required") {
+            auto old = required_.find(ls);
+            if (old != required_.end() && old->second != f->tag)
+                error(list, i, "a second required feature for one language system");
+            else
+                required_[ls] = f->tag;
         }
-    } else {
-        features_[f->tag][ls];
-    }
+    // As feaLib sets a language: its lookups start again as a copy of the
+    // script default's (none with exclude_dflt), dropping what the rules
+    // before the first script statement registered for it.
+    std::map<LangSys, std::vector<int>> &systems = features_[f->tag];
+    const auto d = systems.find({f->script, kDflt});
+    std::vector<int> start;
+    if ((tag == kDflt || !exclude) && d != systems.end())
+        start = d->second;
+    systems[ls] = std::move(start);
     f->langSys = {ls};
 }
 
@@ -1361,8 +1455,30 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                 l->subtables.back().sets.emplace(g, replacement[0].glyphs);
             return;
         }
-        if (input.size() == 1 && (replacement.size() > 1 || null || (replacement.size() == 1 && !input[0].isClass
-                                                                      && replacement[0].isClass && false))) {
+        // A named lookup of multiple substitution takes single rules as
+        // sequences of one glyph, whichever comes first (as feaLib reads them).
+        Block *cb = current();
+        Lookup *named = cb && cb->named && !cb->named->gpos ? cb->named : nullptr;
+        const bool single = input.size() == 1 && replacement.size() == 1 && !null;
+        if (single && named && named->type == 2) {
+            const Glyphs &a = input[0].glyphs, &b = replacement[0].glyphs;
+            if (b.size() != 1 && b.size() != a.size())
+                return error(list, i, "single substitution with classes of different sizes");
+            if (named->subtables.empty())
+                named->subtables.emplace_back();
+            for (size_t k = 0; k < a.size(); ++k)
+                named->subtables.back().sets.emplace(a[k], Glyphs{b.size() == 1 ? b[0] : b[k]});
+            return;
+        }
+        if (input.size() == 1 && (replacement.size() > 1 || null) && named && named->type == 1) {
+            for (Subtable &sub : named->subtables) {
+                for (const auto &m : sub.single)
+                    sub.sets.emplace(m.first, Glyphs{m.second});
+                sub.single.clear();
+            }
+            named->type = 2;
+        }
+        if (input.size() == 1 && (replacement.size() > 1 || null)) {
             Lookup *l = ruleLookup(false, 2, list, i);
             if (!l)
                 return;
@@ -1595,6 +1711,8 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
         const bool classPair = !enumerate && (seq[0].isClass || seq[1].isClass);
         if (!classPair) {
             // Glyph pairs share the lookup's first subtable, ahead of the class pairs.
+            if (!charge(list, i, uint64_t(seq[0].glyphs.size()) * seq[1].glyphs.size()))
+                return;
             if (l->subtables.empty() || l->subtables.front().classPair)
                 l->subtables.insert(l->subtables.begin(), Subtable{});
             for (uint16_t a : seq[0].glyphs)
@@ -2031,14 +2149,56 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
     }
 }
 
+namespace {
+// Glyph pairs in subtables whose 16-bit offsets reach their pair sets: a
+// subtable of more pairs than that is cut by first glyphs, as other feature
+// compilers do when a font's pairs do not fit one.
+void splitGlyphPairs(Lookup &l)
+{
+    constexpr size_t kSubtableBytes = 0xF000;
+    std::vector<Subtable> out;
+    for (Subtable &s : l.subtables) {
+        if (s.classPair || s.glyphPairs.empty()) {
+            out.push_back(std::move(s));
+            continue;
+        }
+        // Every value record counted at its largest: 8 bytes per side.
+        size_t bytes = 0;
+        for (const auto &first : s.glyphPairs)
+            bytes += 8 + first.second.size() * 18;
+        if (bytes + 16 <= kSubtableBytes) {
+            out.push_back(std::move(s));
+            continue;
+        }
+        Subtable part;
+        size_t used = 16;
+        for (auto &first : s.glyphPairs) {
+            const size_t need = 8 + first.second.size() * 18;
+            if (!part.glyphPairs.empty() && used + need > kSubtableBytes) {
+                out.push_back(std::move(part));
+                part = Subtable{};
+                used = 16;
+            }
+            part.glyphPairs.emplace(first.first, std::move(first.second));
+            used += need;
+        }
+        out.push_back(std::move(part));
+    }
+    l.subtables = std::move(out);
+}
+} // namespace
+
 void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
 {
     std::memset(t, 0, sizeof *t);
     t->version = 0x00010000;
     std::vector<Lookup *> table;
     for (auto &l : lookups_)
-        if (l->type && l->gpos == gpos && !l->subtables.empty())
+        if (l->type && l->gpos == gpos && !l->subtables.empty()) {
+            if (gpos && l->type == 2)
+                splitGlyphPairs(*l);
             table.push_back(l.get());
+        }
     std::sort(table.begin(), table.end(), [](const Lookup *x, const Lookup *y) { return x->index < y->index; });
     t->lookupList.lookupCount = count16(table.size());
     t->lookupList.lookups = a.make<LookupTable>(table.size());
@@ -2140,10 +2300,15 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
         sr.scriptTag = sc.first;
         const auto fill = [&](LangSysTable &lt, const LangSys &ls) {
             std::vector<uint16_t> f;
-            for (uint16_t r : langFeatures[ls])
-                f.push_back(newIndex[r]);
-            std::sort(f.begin(), f.end());
             lt.requiredFeatureIndex = 0xFFFF;
+            const auto req = required_.find(ls);
+            for (uint16_t r : langFeatures[ls]) {
+                if (req != required_.end() && recs[r].tag == req->second && lt.requiredFeatureIndex == 0xFFFF)
+                    lt.requiredFeatureIndex = newIndex[r];
+                else
+                    f.push_back(newIndex[r]);
+            }
+            std::sort(f.begin(), f.end());
             lt.featureIndexCount = count16(f.size());
             lt.featureIndices = a.make<uint16_t>(f.size());
             std::copy(f.begin(), f.end(), lt.featureIndices);
@@ -2674,6 +2839,7 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
 {
     FeatureBuildResult result;
     fileName_ = path;
+    classLimit_ = size_t(std::min(std::max(name2gidCount(), 0), 65536));
     pedInstallHooks(countingSink, pedStandardHooks());
     parse(path, 0, data, size);
     pedInstallHooks(nullptr, pedStandardHooks());
@@ -2720,18 +2886,42 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
 
 } // namespace
 
+namespace {
+// Memory that runs out anywhere in the compile ends the compile, not the
+// program: the compiler's state goes with its unwinding.
+FeatureBuildResult guardedBuild(const char *name, const void *data, uint32_t size, const std::string &firstInclude,
+                                const std::string &searchInclude)
+{
+    const char *failure = nullptr;
+    try {
+        Compiler c(firstInclude, searchInclude);
+        return c.run(name, data, size);
+    } catch (const std::bad_alloc &) {
+        failure = "out of memory";
+    } catch (const std::length_error &) {
+        failure = "a table or list grew past its largest size";
+    }
+    pedInstallHooks(nullptr, pedStandardHooks());
+    g_parsing.clear();
+    featureMessage(FEATURE_ERROR, "%s while compiling \"%s\"", failure, name ? name : "");
+    FeatureBuildResult failed;
+    failed.errors = true;
+    return failed;
+}
+} // namespace
+
+void featureSetFailAfter(uint64_t glyphs) { g_failAfter = glyphs; }
+
 FeatureBuildResult featureBuild(const char *featureFile, const std::string &firstInclude,
                                 const std::string &searchInclude)
 {
-    Compiler c(firstInclude, searchInclude);
-    return c.run(featureFile);
+    return guardedBuild(featureFile, nullptr, 0, firstInclude, searchInclude);
 }
 
 FeatureBuildResult featureBuildText(const char *name, const void *data, uint32_t size,
                                     const std::string &firstInclude, const std::string &searchInclude)
 {
-    Compiler c(firstInclude, searchInclude);
-    return c.run(name, data, size);
+    return guardedBuild(name, data, size, firstInclude, searchInclude);
 }
 
 int featureWriteStub(FILE *f, const std::vector<FeatureTableBytes> &tables)

@@ -28,6 +28,10 @@ FeatureBuildResult featureBuild(const char *featureFile, const std::string &firs
 FeatureBuildResult featureBuildText(const char *name, const void *data, uint32_t size,
                                     const std::string &firstInclude, const std::string &searchInclude);
 
+// Makes the compile's memory run out (std::bad_alloc) once its classes and
+// rules have expanded to more than glyphs; 0 stops it. For tests.
+void featureSetFailAfter(uint64_t glyphs);
+
 // A font file of the tables alone ('OTTO', no head) into an open file; 0, or
 // 1 when it cannot be written.
 int featureWriteStub(FILE *file, const std::vector<FeatureTableBytes> &tables);

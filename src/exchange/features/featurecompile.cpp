@@ -10,14 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
 
 // ---- Module state: one compile at a time ----
 
-constexpr int kArgument = 256;
-constexpr int kDirectory = 261;
+// Any path the system takes (PATH_MAX with its zero); a longer one is
+// refused with a message.
+constexpr int kArgument = 4096;
+constexpr int kDirectory = 4096;
 
 char g_program[kArgument];
 char g_feature[kArgument];
@@ -83,22 +86,31 @@ bool addEntry(const std::string &name, uint16_t gid)
 {
     Name2GidTable &t = g_table;
     const int length = int(name.size());
-    while (t.poolSize + length >= t.poolCapacity) {
-        char *grown = static_cast<char *>(std::realloc(t.pool, size_t(t.poolCapacity + 128)));
+    // Both arrays grow by half again (at least by 128 bytes and 16 entries):
+    // steps of a fixed size make a list of 65,536 names take seconds.
+    if (t.poolSize + length >= t.poolCapacity) {
+        int capacity = std::max(t.poolCapacity + t.poolCapacity / 2, t.poolCapacity + 128);
+        while (t.poolSize + length >= capacity)
+            capacity += 128;
+        char *grown = static_cast<char *>(std::malloc(size_t(capacity)));
         if (!grown)
             return false;
+        if (t.pool)
+            std::memcpy(grown, t.pool, size_t(t.poolSize));
         // Entries point into the pool: move them with it.
         for (int i = 0; i < t.count; ++i)
             t.byName[i].name = grown + (t.byName[i].name - t.pool);
+        std::free(t.pool);
         t.pool = grown;
-        t.poolCapacity += 128;
+        t.poolCapacity = capacity;
     }
     if (t.count == t.capacity) {
-        auto *grown = static_cast<Name2GidEntry *>(std::realloc(t.byName, size_t(t.capacity + 16) * sizeof(Name2GidEntry)));
+        const int capacity = std::max(t.capacity + t.capacity / 2, t.capacity + 16);
+        auto *grown = static_cast<Name2GidEntry *>(std::realloc(t.byName, size_t(capacity) * sizeof(Name2GidEntry)));
         if (!grown)
             return false;
         t.byName = grown;
-        t.capacity += 16;
+        t.capacity = capacity;
     }
     char *at = t.pool + t.poolSize;
     std::memcpy(at, name.c_str(), size_t(length) + 1);
@@ -117,20 +129,61 @@ void emit(int kind, const char *text)
         fputs(text, stderr);
 }
 
-int copyAll(const char *const *sources, char (*const *buffers)[kArgument], int n)
+void tooLong(const char *what, const char *text, int size)
+{
+    featureMessage(FEATURE_ERROR, "the %s is %zu characters long, longer than the %d a path may have", what,
+                   std::strlen(text), size - 1);
+}
+
+int copyAll(const char *const *sources, char (*const *buffers)[kArgument], const char *const *what, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (copyBounded(*buffers[i], kArgument, sources[i]))
+        if (copyBounded(*buffers[i], kArgument, sources[i])) {
+            tooLong(what[i], sources[i], kArgument);
             return 1;
+        }
     return 0;
 }
 
 int copyDirectory(const char *directory)
 {
     for (auto &slot : g_directory)
-        if (copyBounded(slot, kDirectory, directory))
+        if (copyBounded(slot, kDirectory, directory)) {
+            tooLong("directory", directory, kDirectory);
             return 1;
+        }
     return 0;
+}
+
+// What a source font is, from its first bytes: a Type 1 or CID-keyed source
+// (the kinds the conversion takes), an sfnt or CFF font, or null.
+const char *sourceKind(const char *head, size_t n)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(head);
+    if (n >= 2 && b[0] == 0x80 && b[1] == 0x01)
+        return "a Type 1 font";
+    if (n >= 2 && b[0] == '%' && b[1] == '!') {
+        const std::string text(head, n);
+        return text.find("Resource-CIDFont") != std::string::npos || text.find("/CIDFontType") != std::string::npos
+                   ? "a CID-keyed font"
+                   : "a Type 1 font";
+    }
+    if (n >= 4) {
+        const uint32_t tag = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        if (tag == 0x4F54544F || tag == 0x00010000 || tag == 0x74727565)
+            return "an OpenType or TrueType font";
+        if (tag == 0x74746366)
+            return "an OpenType font collection";
+        if (b[0] == 1 && b[1] == 0 && b[2] >= 4)
+            return "a bare CFF font";
+    }
+    return nullptr;
+}
+
+int outOfMemory()
+{
+    featureMessage(FEATURE_ERROR, "out of memory");
+    return 1;
 }
 
 bool readableFile(const char *path)
@@ -333,7 +386,8 @@ int compileFeatureFont(const char *programName, const char *directory, const cha
     g_program[0] = 0;
     const char *sources[] = {programName ? programName : "HOT", featureFile, name2gidFile, aliasDatabase};
     char(*const buffers[])[kArgument] = {&g_program, &g_feature, &g_name2gid, &g_alias};
-    if (copyAll(sources, buffers, 4) || copyDirectory(directory)) {
+    const char *const what[] = {"program name", "feature file path", "glyph list path", "glyph alias database path"};
+    if (copyAll(sources, buffers, what, 4) || copyDirectory(directory)) {
         g_program[0] = 0;
         g_callback = nullptr;
         return 1;
@@ -345,6 +399,8 @@ int compileFeatureFont(const char *programName, const char *directory, const cha
         convertFeaturesOnly(nullptr, 0, g_name2gid, nullptr, featureFile ? g_feature : nullptr, 0);
     } catch (const FatalExit &) {
         result = 1;
+    } catch (const std::bad_alloc &) {
+        result = outOfMemory();
     }
     name2gidClear();
     g_callback = nullptr;
@@ -364,7 +420,10 @@ int convertFontFile(const char *programName, const char *directory, const char *
                              fontMenuDatabase, aliasDatabase, sourceFont, outputFont};
     char(*const buffers[])[kArgument] = {&g_program, &g_feature, &g_cmap[0], &g_cmap[1], &g_cmap[2],
                                          &g_menu,    &g_alias,   &g_source,  &g_output};
-    if (copyAll(sources, buffers, 9) || copyDirectory(directory)) {
+    const char *const what[] = {"program name",         "feature file path",    "first CMap path",
+                                "second CMap path",     "third CMap path",      "font menu name database path",
+                                "glyph alias database path", "source font path", "output font path"};
+    if (copyAll(sources, buffers, what, 9) || copyDirectory(directory)) {
         g_program[0] = 0;
         g_callback = nullptr;
         return 1;
@@ -377,22 +436,39 @@ int convertFontFile(const char *programName, const char *directory, const char *
             featureMessage(FEATURE_ERROR, "Specifed source font file not found: %s \n", source.c_str());
             result = 0;
         } else {
-            unsigned char head[2] = {0, 0};
-            const size_t n = fread(head, 1, 2, f);
+            char head[1024] = {};
+            const size_t n = fread(head, 1, sizeof head - 1, f);
             fclose(f);
+            const char *kind = sourceKind(head, n);
             if (featureFile && !readableFile(featureFile)) {
                 featureMessage(FEATURE_ERROR, "Specifed feature file not found: %s \n", featureFile);
                 result = 0;
-            } else if (n < 2 || !((head[0] == '%' && head[1] == '!') || (head[0] == 0x80 && head[1] == 0x01))) {
+            } else if (!kind) {
                 featureMessage(FEATURE_FATAL, "unknown file type [%s]\n", source.c_str());
+            } else if (std::strcmp(kind, "a Type 1 font") != 0 && std::strcmp(kind, "a CID-keyed font") != 0) {
+                featureMessage(FEATURE_FATAL, "unknown file type [%s]: %s, not a Type 1 or CID-keyed source\n",
+                               source.c_str(), kind);
             } else {
-                // Type 1 and CID sources need a font converter, which is not built here.
-                featureMessage(FEATURE_FATAL, "conversion of Type 1 and CID fonts is not available [%s]",
-                               source.c_str());
+                const bool cid = std::strcmp(kind, "a CID-keyed font") == 0;
+                if (cid && !cmap1)
+                    featureMessage(FEATURE_FATAL, "no CMaps specified [%s]\n", source.c_str());
+                const char *const given[] = {cmap1, cmap2, cmap3, fontMenuDatabase, aliasDatabase};
+                for (const char *file : given)
+                    if (file && !readableFile(file))
+                        featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(ENOENT), file);
+                // The program reads Type 1 charstrings only inside its PostScript
+                // interpreter, for drawings; no piece of it turns a whole Type 1
+                // or CID-keyed font into CFF outlines with their metrics.
+                featureMessage(FEATURE_FATAL,
+                               "%s (%s) cannot be converted here: the program has no reader of whole Type 1 or "
+                               "CID-keyed fonts [%s]",
+                               kind, cid ? "CID-keyed" : head[0] == '%' ? "PFA" : "PFB", source.c_str());
             }
         }
     } catch (const FatalExit &) {
         result = 1;
+    } catch (const std::bad_alloc &) {
+        result = outOfMemory();
     }
     name2gidClear();
     g_callback = nullptr;

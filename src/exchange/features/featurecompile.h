@@ -40,8 +40,10 @@ void *manageMemory(void *callbackRecord, void *block, size_t size);
 // written); 2 when the output cannot be created.
 int kernFeatureFromAfm(const char *afmPath, const char *outputPath, int targetUnitsPerEm);
 
-// The whole-font conversion of a Type 1 or CID source: its checks and
-// messages, then a FATAL, since no font converter is built here; 1.
+// The whole-font conversion of a Type 1 or CID-keyed source: its checks and
+// messages (a source of another kind is named: an sfnt, a collection, a bare
+// CFF), then a FATAL that names the source's kind, since the program has no
+// reader of whole Type 1 fonts; 1.
 int convertFontFile(const char *programName, const char *directory, const char *featureFile, const char *cmap1,
                     const char *cmap2, const char *cmap3, const char *fontMenuDatabase, const char *aliasDatabase,
                     const char *sourceFont, const char *outputFont, uint16_t conversionFlags, uint16_t optionBits,

@@ -212,18 +212,31 @@ struct MortTable {
 SfntStatus SfntExtIntMort(const uint8_t *bytes, MortTable **out, uint32_t length);
 void SfntFreeMort(MortTable **table);
 
+// 'cvar' in the published layout: tuple variation headers with embedded
+// peaks (axisCount from 'fvar'), then the serialised point numbers and deltas.
 struct CvarTuple {
-    uint16_t tupleSize;
-    uint16_t tupleIndex;
-    uint8_t *data;
+    uint16_t variationDataSize;
+    uint16_t tupleIndex; // flags in the top four bits
+    int16_t *peak;       // axisCount F2DOT14 values
+    int16_t *start;      // with an intermediate region, else null
+    int16_t *end;
+    uint32_t pointCount; // the CVT entries the deltas are for
+    uint16_t *points;    // null: every entry, 0 to pointCount - 1
+    int16_t *deltas;     // pointCount values
 };
 struct CvarTable {
-    uint32_t version;
-    uint16_t cvtCount;
-    uint16_t variationCount;
-    CvarTuple *tuples;
+    uint16_t majorVersion;
+    uint16_t minorVersion;
+    uint16_t tupleVariationCount; // flags in the top four bits
+    uint16_t dataOffset;
+    uint16_t axisCount; // of 'fvar'
+    uint32_t cvtCount;  // FWORDs of 'cvt ', which "all points" stands for
+    CvarTuple *tuples;  // tupleVariationCount & 0x0FFF, cleared
 };
-SfntStatus SfntExtIntCvar(const uint8_t *bytes, CvarTable **out, uint32_t length);
+// axisCount and cvtCount come from 'fvar' and 'cvt '; without 'cvt ' a tuple
+// of all points takes as many deltas as its data holds.
+SfntStatus SfntExtIntCvar(const uint8_t *bytes, CvarTable **out, uint32_t length, uint16_t axisCount,
+                          uint32_t cvtCount);
 void SfntFreeCvar(CvarTable **table);
 
 // 'gvar' in the published layout.

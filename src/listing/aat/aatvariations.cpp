@@ -1,9 +1,13 @@
 // 'cvar', 'gvar' and 'fvar'.
 #include "aatlister.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
+
+void writeCoordinates(FILE *f, const char *label, const int16_t *values, uint32_t count);
 
 void writeCvar(FILE *f, SfntFont *, const SfntTableEntry *entry, const CvarTable *t)
 {
@@ -11,21 +15,38 @@ void writeCvar(FILE *f, SfntFont *, const SfntTableEntry *entry, const CvarTable
     aatLine(f, " CVT variations table header");
     aatLine(f, " ---------------------------");
     aatEmpty(f);
-    aatLine(f, "   Version:         %6.4f", aatFixed(int32_t(t->version)));
-    aatLine(f, "   CvtCount:        %6d", int(t->cvtCount));
-    aatLine(f, "   VariationCount:  %6d", int(t->variationCount));
+    aatLine(f, "   Version:             %d.%d", int(t->majorVersion), int(t->minorVersion));
+    aatLine(f, "   TupleVariationCount: %6d%s", int(t->tupleVariationCount & 0x0FFF),
+            (t->tupleVariationCount & 0x8000) ? " (shared point numbers)" : "");
+    aatLine(f, "   DataOffset:          %6d", int(t->dataOffset));
+    aatLine(f, "   AxisCount ('fvar'):  %6d", int(t->axisCount));
+    aatLine(f, "   CvtCount ('cvt '):   %6d", int(t->cvtCount));
     aatEmpty(f);
     aatLine(f, " CVT variation array");
     aatLine(f, " -------------------");
     aatEmpty(f);
-    if (t->variationCount && t->tuples) {
-        aatLine(f, "   VariationCount:    tupleSize:   TupleIndex:");
-        aatLine(f, "   -------------------------------------------");
-        for (uint32_t i = 0; i < t->variationCount; ++i)
-            aatLine(f, "   %6d           %6d          %6d", int(i), int(t->tuples[i].tupleSize),
-                    int(t->tuples[i].tupleIndex));
-        aatEmpty(f);
+    const uint32_t count = t->tupleVariationCount & 0x0FFF;
+    for (uint32_t k = 0; t->tuples && k < count && !ferror(f); ++k) {
+        const CvarTuple &u = t->tuples[k];
+        aatLine(f, "   Tuple %d: size %d, index (hex) %4x%s%s", int(k), int(u.variationDataSize), unsigned(u.tupleIndex),
+                (u.tupleIndex & 0x4000) ? ", intermediate region" : "",
+                (u.tupleIndex & 0x2000) ? ", private point numbers" : "");
+        if (u.peak)
+            writeCoordinates(f, "         peak: ", u.peak, t->axisCount);
+        if (u.start && u.end) {
+            writeCoordinates(f, "        start: ", u.start, t->axisCount);
+            writeCoordinates(f, "          end: ", u.end, t->axisCount);
+        }
+        aatLine(f, "      %d deltas%s (CVT entry: delta)", int(u.pointCount), u.points ? "" : " of every entry");
+        for (uint32_t n = 0; u.deltas && n < u.pointCount; n += 8) {
+            aatText(f, "     ");
+            for (uint32_t m = n; m < u.pointCount && m < n + 8; ++m)
+                aatText(f, " %5u:%6d", unsigned(u.points ? u.points[m] : m), int(u.deltas[m]));
+            aatEmpty(f);
+        }
     }
+    if (count)
+        aatEmpty(f);
     aatEmpty(f);
 }
 
@@ -242,39 +263,146 @@ int32_t coordinate(SfntCursor *c, uint16_t size)
 
 } // namespace
 
-SfntStatus SfntExtIntCvar(const uint8_t *bytes, CvarTable **out, uint32_t length)
+namespace {
+
+// Packed point numbers: a count (one byte, or two with the top bit), then
+// runs of byte or word differences. A count of 0 means every entry (points
+// stays null).
+SfntStatus readPoints(SfntCursor *c, uint32_t *count, uint16_t **points)
+{
+    uint32_t n = sfntU8(c);
+    if (n & 0x80)
+        n = (n & 0x7F) << 8 | sfntU8(c);
+    if (c->failed)
+        return 7006;
+    *count = n;
+    *points = nullptr;
+    if (n == 0)
+        return 0;
+    *points = aatArray<uint16_t>(n);
+    if (!*points)
+        return 7002;
+    uint32_t at = 0;
+    uint16_t last = 0;
+    while (at < n) {
+        const uint8_t control = sfntU8(c);
+        const uint32_t run = (control & 0x7F) + 1u;
+        for (uint32_t k = 0; k < run && at < n; ++k) {
+            last = uint16_t(last + ((control & 0x80) ? sfntU16(c) : sfntU8(c)));
+            (*points)[at++] = last;
+        }
+        if (c->failed)
+            return 7006;
+    }
+    return 0;
+}
+
+// Packed deltas: runs of zeros, bytes or words; count of them, or (count 0)
+// as many as the data up to its end holds.
+SfntStatus readDeltas(SfntCursor *c, uint32_t *count, int16_t **deltas)
+{
+    const bool toEnd = *count == 0;
+    std::vector<int16_t> values;
+    while (toEnd ? c->pos < c->length : values.size() < *count) {
+        const uint8_t control = sfntU8(c);
+        const uint32_t run = (control & 0x3F) + 1u;
+        for (uint32_t k = 0; k < run && (toEnd || values.size() < *count); ++k)
+            values.push_back((control & 0x80) ? int16_t(0) : (control & 0x40) ? sfntS16(c) : int16_t(int8_t(sfntU8(c))));
+        if (c->failed)
+            return 7006;
+    }
+    *count = uint32_t(values.size());
+    *deltas = aatArray<int16_t>(values.size());
+    if (!*deltas)
+        return 7002;
+    std::copy(values.begin(), values.end(), *deltas);
+    return 0;
+}
+
+} // namespace
+
+SfntStatus SfntExtIntCvar(const uint8_t *bytes, CvarTable **out, uint32_t length, uint16_t axisCount,
+                          uint32_t cvtCount)
 {
     auto *t = aatArray<CvarTable>(1);
     *out = t;
     if (!t)
         return 7002;
     SfntCursor c = sfntCursor(bytes, length);
-    t->version = sfntU32(&c);
-    t->cvtCount = sfntU16(&c);
-    const uint16_t count = sfntU16(&c);
+    t->majorVersion = sfntU16(&c);
+    t->minorVersion = sfntU16(&c);
+    const uint16_t packed = sfntU16(&c);
+    t->dataOffset = sfntU16(&c);
+    t->axisCount = axisCount;
+    t->cvtCount = cvtCount;
     if (c.failed)
         return 7006;
-    if (count == 0)
-        return 0;
+    const uint32_t count = packed & 0x0FFF;
     if (!aatRoom(&c, count, 4))
         return 7006;
     t->tuples = aatArray<CvarTuple>(count);
     if (!t->tuples)
         return 7002;
-    for (uint32_t i = 0; i < count; ++i) {
-        CvarTuple &u = t->tuples[i];
-        t->variationCount = uint16_t(i + 1);
-        u.tupleSize = sfntU16(&c);
+    t->tupleVariationCount = uint16_t(packed & 0xF000);
+    for (uint32_t k = 0; k < count; ++k) {
+        CvarTuple &u = t->tuples[k];
+        t->tupleVariationCount = uint16_t((packed & 0xF000) | (k + 1));
+        u.variationDataSize = sfntU16(&c);
         u.tupleIndex = sfntU16(&c);
-        if (c.failed || !sfntFits(&c, u.tupleSize))
+        if (c.failed)
             return 7006;
-        u.data = aatArray<uint8_t>(u.tupleSize);
-        if (!u.data)
-            return 7002;
-        for (uint32_t k = 0; k < u.tupleSize; ++k)
-            u.data[k] = sfntU8(&c);
+        // CVT variations have no shared tuples: a peak must be embedded.
+        if (!(u.tupleIndex & 0x8000))
+            return 7006;
+        if (const SfntStatus s = readF2dot14(&c, axisCount, &u.peak))
+            return s;
+        if (u.tupleIndex & 0x4000) {
+            if (const SfntStatus s = readF2dot14(&c, axisCount, &u.start))
+                return s;
+            if (const SfntStatus s = readF2dot14(&c, axisCount, &u.end))
+                return s;
+        }
     }
-    return 0;
+    // The serialised data: shared point numbers, then each tuple's own bytes.
+    SfntCursor d = sfntCursor(bytes, length, t->dataOffset);
+    if (t->dataOffset > length)
+        return 7006;
+    uint32_t sharedCount = 0;
+    uint16_t *shared = nullptr;
+    if (packed & 0x8000)
+        if (const SfntStatus s = readPoints(&d, &sharedCount, &shared)) {
+            free(shared);
+            return s;
+        }
+    SfntStatus status = 0;
+    for (uint32_t k = 0; k < count && !status; ++k) {
+        CvarTuple &u = t->tuples[k];
+        if (u.variationDataSize > d.length - d.pos) {
+            status = 7006;
+            break;
+        }
+        SfntCursor v = sfntCursor(bytes, d.pos + u.variationDataSize, d.pos);
+        d.pos += u.variationDataSize;
+        uint32_t points = sharedCount;
+        if (u.tupleIndex & 0x2000) {
+            if ((status = readPoints(&v, &points, &u.points)) != 0)
+                break;
+        } else if (shared) {
+            u.points = aatArray<uint16_t>(sharedCount);
+            if (!u.points) {
+                status = 7002;
+                break;
+            }
+            std::copy(shared, shared + sharedCount, u.points);
+        }
+        // No points listed: every CVT entry.
+        uint32_t deltas = u.points ? points : cvtCount;
+        if ((status = readDeltas(&v, &deltas, &u.deltas)) != 0)
+            break;
+        u.pointCount = deltas;
+    }
+    free(shared);
+    return status;
 }
 
 void SfntFreeCvar(CvarTable **table)
@@ -282,8 +410,13 @@ void SfntFreeCvar(CvarTable **table)
     if (!table || !*table)
         return;
     CvarTable *t = *table;
-    for (uint32_t i = 0; t->tuples && i < t->variationCount; ++i)
-        free(t->tuples[i].data);
+    for (uint32_t k = 0; t->tuples && k < (t->tupleVariationCount & 0x0FFFu); ++k) {
+        free(t->tuples[k].peak);
+        free(t->tuples[k].start);
+        free(t->tuples[k].end);
+        free(t->tuples[k].points);
+        free(t->tuples[k].deltas);
+    }
     free(t->tuples);
     free(t);
     *table = nullptr;
@@ -464,7 +597,29 @@ void SfntFreeFvar(FvarTable **table)
 
 uint16_t ttdumpCvar(SfntFont *font, const char *path)
 {
-    return aatList<CvarTable>(font, path, "cvar", 31, SfntExtIntCvar, SfntFreeCvar, writeCvar);
+    SfntTableEntry *entry = nullptr, *other = nullptr;
+    if (!font || !SfntFindTable(font, SfntStringToTag("cvar"), &entry))
+        return 31;
+    // The peaks hold one coordinate per axis of 'fvar'; "all points" are the
+    // entries of 'cvt '.
+    uint16_t axes = 0;
+    if (SfntFindTable(font, SfntStringToTag("fvar"), &other) && other->data && other->length >= 10)
+        axes = uint16_t(other->data[8] << 8 | other->data[9]);
+    const uint32_t cvt = SfntFindTable(font, SfntStringToTag("cvt "), &other) && other->data ? other->length / 2 : 0;
+    CvarTable *table = nullptr;
+    const SfntStatus status = SfntExtIntCvar(entry->data, &table, entry->data ? entry->length : 0, axes, cvt);
+    if (status) {
+        SfntFreeCvar(&table);
+        return status;
+    }
+    FILE *f = path ? fopen(path, "a+") : nullptr;
+    if (!f) {
+        SfntFreeCvar(&table);
+        return 10;
+    }
+    writeCvar(f, font, entry, table);
+    SfntFreeCvar(&table);
+    return aatClose(f, 0);
 }
 
 uint16_t ttdumpGvar(SfntFont *font, const char *path)

@@ -7,6 +7,8 @@ compare FONT OURS FEA DIR [STRINGS]: compiles FEA with feaLib into one copy of F
   of OURS (our "features.otf") into another, shapes strings made from the rules' glyphs (pairs,
   ligature inputs, single glyphs, letter pairs; or the lines of STRINGS) with hb-shape in both and prints "strings differences", then
   the first differences.
+langsys FONT OURS FEA: prints, per table, script and language system, where the features' lookups
+  of feaLib's build of FEA and of OURS differ, then "same" or the count of differences.
 tables FONT OURS FEA DIR NAMES: compiles FEA with feaLib into a copy of FONT and prints, for each
   table of NAMES ("GDEF,BASE"), its ttx line count and whether feaLib's and ours read the same.
 """
@@ -313,6 +315,45 @@ def tables(font, ours, fea, out, names):
             print('\n'.join(list(difflib.unified_diff(x, y, lineterm=''))[:30]))
     os.remove(fealib)
 
+def langsys(font, ours, fea):
+    """Per table, script and language system, each feature's lookups (as
+    lists of lookup indices) in feaLib's build of FEA and in OURS; the
+    differences, or "same"."""
+    def dump(f, tag):
+        out = {}
+        if tag not in f:
+            return out
+        t = f[tag].table
+        for sr in t.ScriptList.ScriptRecord:
+            langs = [('dflt', sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
+            langs += [(l.LangSysTag, l.LangSys) for l in sr.Script.LangSysRecord]
+            for lt, ls in langs:
+                feats = {}
+                if ls.ReqFeatureIndex != 0xFFFF:
+                    fr = t.FeatureList.FeatureRecord[ls.ReqFeatureIndex]
+                    feats['required ' + fr.FeatureTag] = list(fr.Feature.LookupListIndex)
+                for i in ls.FeatureIndex:
+                    fr = t.FeatureList.FeatureRecord[i]
+                    feats.setdefault(fr.FeatureTag, []).extend(fr.Feature.LookupListIndex)
+                # A lookup a feature lists twice is applied once.
+                out[(sr.ScriptTag, lt)] = {k: sorted(set(v)) for k, v in sorted(feats.items())}
+        return out
+    a = TTFont(font, fontNumber=0) if font.endswith('.ttc') else TTFont(font)
+    for t in ('GSUB', 'GPOS', 'GDEF'):
+        if t in a:
+            del a[t]
+    addOpenTypeFeatures(a, fea, tables=['GSUB', 'GPOS'])
+    o = TTFont(ours)
+    o.setGlyphOrder(a.getGlyphOrder())
+    diffs = 0
+    for tag in ('GSUB', 'GPOS'):
+        da, do = dump(a, tag), dump(o, tag)
+        for k in sorted(set(da) | set(do)):
+            if da.get(k) != do.get(k):
+                diffs += 1
+                print(tag, k, 'feaLib', da.get(k), 'ours', do.get(k))
+    print('same' if not diffs else '%d differ' % diffs)
+
 def lookuptypes(font, ours):
     f = TTFont(ours)
     f.setGlyphOrder(TTFont(font).getGlyphOrder())
@@ -327,5 +368,7 @@ if __name__ == '__main__':
         compare(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
     elif sys.argv[1] == 'lookuptypes':
         lookuptypes(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == 'langsys':
+        langsys(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == 'tables':
         tables(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])

@@ -1,6 +1,7 @@
 // Feature files compiled by us and by fontTools' feaLib into copies of the
 // same font and shaped by HarfBuzz; the entry's messages and results on bad
 // input.
+#include "featurebuild.h"
 #include "featurefixture.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,40 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     EXPECT_EQ(s.differences, 0) << s.text;
     EXPECT_GE(s.changed, 30) << s.text;
     EXPECT_TRUE(s.sanitized) << s.text;
+}
+
+TEST(FeatureCompile, StatementsOfTheProgramsExportShapeAsFeaLibCompilesThem)
+{
+    ScratchFolder dir("exported");
+    runOracle({"write", kDejaVuSans, dir.path.string()});
+    const std::string fea = std::string(KYV_TEST_DATA) + "/features/exported.fea";
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    const Shaped s = shapeBoth(kDejaVuSans, dir, fea, std::string(KYV_TEST_DATA) + "/features/exported.txt");
+    EXPECT_EQ(s.strings, 6) << s.text;
+    EXPECT_EQ(s.differences, 0) << s.text;
+    EXPECT_EQ(s.changed, 6) << s.text;
+    EXPECT_TRUE(s.sanitized) << s.text;
+}
+
+// Each language system's features and their lookups as feaLib gives them.
+TEST(FeatureCompile, LanguageSystemsAndRequiredFeaturesReadAsFeaLibs)
+{
+    for (const char *name : {"languages.fea", "required.fea"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder dir("languages");
+        runOracle({"write", kDejaVuSans, dir.path.string()});
+        const std::string fea = std::string(KYV_TEST_DATA) + "/features/" + name;
+        CompileMessages m;
+        ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                     CompileMessages::callback),
+                  0)
+            << m.all();
+        EXPECT_EQ(runOracle({"langsys", kDejaVuSans, dir.file("features.otf"), fea}), "same\n");
+    }
 }
 
 TEST(FeatureCompile, UseExtensionMakesThoseLookupsAloneExtensionLookups)
@@ -243,11 +278,16 @@ TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
     for (int g = 0; g < 700; ++g)
         list += std::to_string(g) + ";g" + std::to_string(g) + "\n";
     const std::string listPath = dir.write("name2gid.txt", list);
-    // A class of 70000 names (each glyph a hundred times) covers 700 glyphs.
+    // A class of 70000 names (each glyph a hundred times) holds more than the
+    // 700 glyphs of the list; one of all 700 is whole.
     std::string big = "@BIG = [";
     for (int k = 0; k < 70000; ++k)
         big += " g" + std::to_string(k % 700);
     big += "];\n";
+    std::string all = "@BIG = [";
+    for (int k = 0; k < 700; ++k)
+        all += " g" + std::to_string(k);
+    all += "];\n";
     // 350 x 350 classes of values: one subtable of far more than 64 KB.
     std::string matrix = "feature kern {\n";
     for (int a = 0; a < 350; ++a)
@@ -260,8 +300,11 @@ TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
         int result;
         const char *message;
     } cases[] = {
-        {"class of 70000", big + "feature liga { sub @BIG by g1; sub g2 @BIG by g3; } liga;\n", 0, "[NOTE] Wrote"},
-        {"ligature of 700 x 700", big + "feature liga { sub @BIG @BIG by g1; } liga;\n", 1, "too many sequences"},
+        {"class of 70000", big + "feature liga { sub @BIG by g1; } liga;\n", 1,
+         "glyph class or range of more than 700 glyphs (the glyph list holds 700) ["},
+        {"class of the whole list", all + "feature liga { sub @BIG by g1; sub g2 @BIG by g3; } liga;\n", 0,
+         "[NOTE] Wrote"},
+        {"ligature of 700 x 700", all + "feature liga { sub @BIG @BIG by g1; } liga;\n", 1, "too many sequences"},
         {"GPOS past 64 KB", matrix, 1, "GPOS table cannot be written"},
     };
     for (const auto &c : cases) {
@@ -273,6 +316,85 @@ TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
                   c.result);
         EXPECT_TRUE(m.has(c.message)) << m.all();
     }
+}
+
+// Files that would grow without bound: each ends with an error naming its
+// statement's file and line, and the FATAL, long before memory runs short.
+TEST(FeatureCompile, ExpansionsPastTheGlyphListAreRefused)
+{
+    // A glyph list of 60000 CIDs: a class holds at most 60000 glyphs.
+    std::string list;
+    char line[32];
+    for (int g = 0; g < 60000; ++g) {
+        snprintf(line, sizeof line, "%d;cid%05d\n", g, g);
+        list += line;
+    }
+    std::string doubling = "@c1 = [\\1 \\2];\n";
+    for (int k = 2; k <= 48; ++k)
+        doubling += "@c" + std::to_string(k) + " = [@c" + std::to_string(k - 1) + " @c" + std::to_string(k - 1) + "];\n";
+    doubling += "feature liga { sub @c48 by \\1; } liga;\n";
+    // Classes each within the limit, more of them than a file may expand to.
+    std::string many = "@c0 = [\\0-\\59999];\n";
+    for (int k = 1; k <= 600; ++k)
+        many += "@m" + std::to_string(k) + " = [@c0];\n";
+    const struct {
+        const char *name;
+        std::string fea;
+        const char *message, *where;
+    } cases[] = {
+        {"CID range to 2^31", "@r = [\\1-\\2147483647];\n",
+         "HOT [ERROR] glyph class or range of more than 60000 glyphs (the glyph list holds 60000) [", "self.fea 1]"},
+        {"CID range one past the list", "\n@r = [\\0-\\60000];\n", "more than 60000 glyphs (the glyph list holds 60000) [",
+         "self.fea 2]"},
+        {"classes doubling to 2^48", doubling, "more than 60000 glyphs (the glyph list holds 60000) [", "self.fea 16]"},
+        {"classes past the file's budget", many,
+         "HOT [ERROR] the feature file expands to more than 16777216 glyphs in its classes and rules; the compile "
+         "stops here [",
+         "self.fea 280]"},
+        {"enumerated pairs past the budget", "@c0 = [\\0-\\59999];\nfeature kern { enum pos @c0 @c0 5; } kern;\n",
+         "the feature file expands to more than 16777216 glyphs in its classes and rules; the compile stops here [",
+         "self.fea 2]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir("grow");
+        const std::string names = dir.write("name2gid.txt", list);
+        const std::string fea = dir.write("self.fea", c.fea);
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, names.c_str(),
+                                     CompileMessages::callback),
+                  1);
+        EXPECT_TRUE(m.has(c.message)) << m.all().substr(0, 2000);
+        EXPECT_TRUE(m.has(c.where)) << m.all().substr(0, 2000);
+        ASSERT_FALSE(m.lines.empty());
+        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
+        EXPECT_LT(m.lines.size(), 12u) << m.all().substr(0, 2000);
+    }
+}
+
+// Memory that runs out inside the compile is the compile's error: the entry
+// returns 1 with a message, and the next compile starts afresh.
+TEST(FeatureCompile, MemoryRunningOutEndsTheCompileNotTheProgram)
+{
+    ScratchFolder dir("memory");
+    const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n7;g\n");
+    const std::string fea = dir.write("m.fea", "@c = [a b c];\n@d = [@c @c];\nfeature liga { sub @c by a; } liga;\n");
+    featureSetFailAfter(5);
+    {
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                     CompileMessages::callback),
+                  1);
+        EXPECT_TRUE(m.has("HOT [ERROR] out of memory while compiling \"" + fea + "\"")) << m.all();
+        ASSERT_FALSE(m.lines.empty());
+        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
+    }
+    featureSetFailAfter(0);
+    CompileMessages m;
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
 }
 
 struct BadInput {
@@ -359,8 +481,13 @@ TEST(FeatureCompile, ArgumentsAndFilesThatStopTheEntry)
     ScratchFolder dir("entry");
     const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n");
     const std::string fea = dir.write("ok.fea", "feature liga { sub a by a; } liga;\n");
-    const std::string longDir = dir.dir() + std::string(261, 'd');
-    const std::string longFile = std::string(256, 'f');
+    // Paths are taken whole up to the system's longest; beyond it a message says so.
+    const std::string longDir = dir.dir() + std::string(4096, 'd');
+    const std::string longFile = std::string(4096, 'f');
+    const std::string deepFolder = dir.dir() + std::string(150, 'd') + "/" + std::string(150, 'e');
+    std::filesystem::create_directories(deepFolder);
+    const std::string deepFile = deepFolder + "/" + std::string(200, 'f') + ".fea";
+    std::ofstream(deepFile) << "feature liga { sub a by a; } liga;\n";
     struct Case {
         const char *name;
         std::string directory, feature, names;
@@ -368,9 +495,11 @@ TEST(FeatureCompile, ArgumentsAndFilesThatStopTheEntry)
         const char *message; // empty: no message at all
         bool written;
     } cases[] = {
-        {"directory of 261", longDir, fea, list, 1, "", false},
-        {"feature path of 256", dir.dir(), longFile, list, 1, "", false},
-        {"name list path of 256", dir.dir(), fea, longFile, 1, "", false},
+        {"directory past 4095", longDir, fea, list, 1, "HOT [ERROR] the directory is ", false},
+        {"feature path past 4095", dir.dir(), longFile, list, 1,
+         "HOT [ERROR] the feature file path is 4096 characters long, longer than the 4095 a path may have", false},
+        {"name list path past 4095", dir.dir(), fea, longFile, 1, "HOT [ERROR] the glyph list path is 4096", false},
+        {"feature path of 500 and more", dir.dir(), deepFile, list, 0, "HOT [NOTE] Wrote new feature stub file", true},
         {"feature file missing", dir.dir(), dir.file("none.fea"), list, 0,
          "HOT [ERROR] Specifed feature file not found: ", false},
         {"name list missing", dir.dir(), fea, dir.file("none.txt"), 1,
@@ -431,36 +560,51 @@ TEST(FeatureCompile, LongMessagesAreCutTo255Characters)
     EXPECT_EQ(m.lines.front().rfind("HOT [ERROR] Glyph \"qqq", 0), 0u);
 }
 
-TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndSources)
+TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndNamesEachSourceKind)
 {
     ScratchFolder dir("convert");
-    const std::string type1 = dir.write("font.pfa", "%!PS-AdobeFont-1.0: Test\n");
+    dir.write("font.pfa", "%!PS-AdobeFont-1.0: Test\n");
+    dir.write("font.pfb", std::string("\x80\x01\x10\x00\x00\x00%!FontType1", 16));
+    dir.write("font.cid", "%!PS-Adobe-3.0 Resource-CIDFont\n/CIDFontType 0 def\n");
+    dir.write("font.otf", std::string("OTTO\0\x01", 6));
+    dir.write("font.cff", std::string("\x01\x00\x04\x02", 4));
     dir.write("font.bin", "MZ");
+    const std::string cmap = dir.write("cmap.txt", "%!PS-Adobe-3.0 Resource-CMap\n");
     const std::string fea = dir.write("ok.fea", "");
+    const char *none = nullptr;
     struct Case {
         const char *name;
         std::string source, feature, output;
+        const char *cmap, *menu;
         int result;
         const char *message;
     } cases[] = {
-        {"output of 256", "font.pfa", fea, std::string(256, 'o'), 1, ""},
-        {"source missing", "none.pfa", fea, "out.otf", 0, "HOT [ERROR] Specifed source font file not found: "},
-        {"feature missing", "font.pfa", dir.file("none.fea"), "out.otf", 0,
+        {"output past 4095", "font.pfa", fea, std::string(4096, 'o'), none, none, 1,
+         "HOT [ERROR] the output font path is 4096"},
+        {"source missing", "none.pfa", fea, "out.otf", none, none, 0, "HOT [ERROR] Specifed source font file not found: "},
+        {"feature missing", "font.pfa", dir.file("none.fea"), "out.otf", none, none, 0,
          "HOT [ERROR] Specifed feature file not found: "},
-        {"unknown type", "font.bin", fea, "out.otf", 1, "HOT [FATAL] unknown file type ["},
-        {"no converter", "font.pfa", fea, "out.otf", 1, "HOT [FATAL] conversion of Type 1 and CID fonts"},
+        {"unknown type", "font.bin", fea, "out.otf", none, none, 1, "HOT [FATAL] unknown file type ["},
+        {"an OpenType font", "font.otf", fea, "out.otf", none, none, 1,
+         "]: an OpenType or TrueType font, not a Type 1 or CID-keyed source"},
+        {"a bare CFF font", "font.cff", fea, "out.otf", none, none, 1, "]: a bare CFF font, not a Type 1"},
+        {"CID-keyed without CMaps", "font.cid", fea, "out.otf", none, none, 1, "HOT [FATAL] no CMaps specified ["},
+        {"missing font menu database", "font.pfa", fea, "out.otf", none, "none.db", 1, "HOT [FATAL] file error <"},
+        {"Type 1 (PFA)", "font.pfa", fea, "out.otf", none, none, 1,
+         "HOT [FATAL] a Type 1 font (PFA) cannot be converted here: the program has no reader of whole Type 1 or "
+         "CID-keyed fonts ["},
+        {"Type 1 (PFB)", "font.pfb", fea, "out.otf", none, none, 1, "HOT [FATAL] a Type 1 font (PFB) cannot be converted"},
+        {"CID-keyed with a CMap", "font.cid", fea, "out.otf", cmap.c_str(), none, 1,
+         "HOT [FATAL] a CID-keyed font (CID-keyed) cannot be converted"},
     };
-    (void)type1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CompileMessages m;
-        EXPECT_EQ(convertFontFile(nullptr, dir.dir().c_str(), c.feature.c_str(), nullptr, nullptr, nullptr, nullptr,
+        EXPECT_EQ(convertFontFile(nullptr, dir.dir().c_str(), c.feature.c_str(), c.cmap, nullptr, nullptr, c.menu,
                                   nullptr, c.source.c_str(), c.output.c_str(), 0, 0, CompileMessages::callback),
                   c.result);
-        if (!*c.message)
-            EXPECT_TRUE(m.lines.empty()) << m.all();
-        else
-            EXPECT_TRUE(m.has(c.message)) << m.all();
+        EXPECT_TRUE(m.has(c.message)) << m.all();
+        EXPECT_FALSE(dir.exists("out.otf"));
     }
 }
 

@@ -75,7 +75,13 @@ def just():
 
 
 def cvar():
-    return p("IHH", 0x10000, 9, 3) + p("HHI", 4, 0x8000, 1) + p("HHH", 2, 1, 2) + p("HHHHH", 6, 0x4002, 1, 2, 3)
+    # Published layout over fvar's two axes: one tuple of every CVT entry, one
+    # of three entries with an intermediate region (as fontTools writes them).
+    return bytes.fromhex("00010000000200200012a00040000000000ce0002000c0000000c00040000000000101fe40012c80000540fda8030708000a030201020642ff38012c0004")
+
+
+def cvt():
+    return p("10h", *range(10, 110, 10))
 
 
 def gvar():
@@ -142,9 +148,11 @@ def aat_seeds(here):
     tables = {
         "bsln": bsln(), "fdsc": fdsc(), "feat": feat(), "just": just(), "cvar": cvar(), "gvar": gvar(),
         "fvar": fvar(), "lcar": lcar(0, [[100, -20], [300]]), "opbd": lcar(1, [[-5, 6, 7], [1, 2, 3]]),
-        "prop": prop(), "trak": trak(), "mort": mort(), "vhea": vhea, "vmtx": vmtx,
+        "prop": prop(), "trak": trak(), "mort": mort(), "vhea": vhea, "vmtx": vmtx, "cvt ": cvt(),
     }
-    groups = [[tag] for tag in tables if tag not in ("vhea", "vmtx")] + [["vhea", "vmtx"], list(tables)]
+    # cvar reads its axes from fvar and its entries from cvt.
+    groups = [[tag] + (["fvar", "cvt "] if tag == "cvar" else []) for tag in tables
+              if tag not in ("vhea", "vmtx", "cvt ")] + [["vhea", "vmtx"], list(tables)]
     for group in groups:
         font = TTFont()
         font.setGlyphOrder([".notdef", "g1", "g2"])
@@ -155,7 +163,7 @@ def aat_seeds(here):
             t = DefaultTable(tag)
             t.data = names() if tag == "name" else tables[tag]
             font[tag] = t
-        name = "aat-%s.ttf" % ("all" if len(group) > 2 else "-".join(group))
+        name = "aat-%s.ttf" % ("all" if len(group) > 3 else group[0] if group[0] == "cvar" else "-".join(group))
         out = os.path.join(here, name)
         font.save(out)
         print(name, os.path.getsize(out))

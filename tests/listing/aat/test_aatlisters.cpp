@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 Bytes bsln(uint16_t format, uint16_t defaultBaseline)
@@ -185,26 +187,90 @@ TEST(AatListers, JustVerticalWithActions)
     EXPECT_EQ(listedTables(ttdumpJust, {}).status, 41);
 }
 
-TEST(AatListers, CvarTuples)
+// A 'cvar' that fontTools builds over a two-axis 'fvar' and a 'cvt ' of ten
+// entries (one tuple of every entry, one of three with an intermediate
+// region), and what fontTools reads back from its bytes, line by line as the
+// listing writes it.
+const char *kCvarOracle = R"PY(
+import sys
+from array import array
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables._f_v_a_r import Axis
+from fontTools.ttLib.tables.TupleVariation import TupleVariation
+f = TTFont()
+fvar = newTable('fvar')
+for tag, lo, de, hi in (('wght', 100, 400, 900), ('wdth', 75, 100, 125)):
+    a = Axis(); a.axisTag, a.minValue, a.defaultValue, a.maxValue, a.axisNameID = tag, lo, de, hi, 256
+    fvar.axes.append(a)
+fvar.instances = []
+f['fvar'] = fvar
+cvt = newTable('cvt '); cvt.values = array('h', [10, 20, 30, 40, 50, 60, 70, 80, 90, 100])
+f['cvt '] = cvt
+cvar = newTable('cvar')
+f['cvar'] = cvar
+cvar.version = (1, 0)
+cvar.variations = [
+    TupleVariation({'wght': (0.0, 1.0, 1.0)}, [1, -2, 300, 0, 5, -600, 7, 8, 0, 10]),
+    TupleVariation({'wght': (0.0, 0.5, 1.0), 'wdth': (-1.0, -1.0, 0.0)}, [None, -200, None, 300, None, None, None, None, None, 4]),
+]
+data = {t: f[t].compile(f) for t in ('fvar', 'cvt ', 'cvar')}
+# What fontTools reads back from the bytes, as the listing writes it.
+back = newTable('cvar'); back.decompile(data['cvar'], f)
+tags = [a.axisTag for a in fvar.axes]
+print(' '.join(data[t].hex() for t in ('fvar', 'cvt ', 'cvar')))
+print('   Version:             %d.%d' % (back.majorVersion, back.minorVersion))
+print('   TupleVariationCount: %6d' % len(back.variations))
+for k, v in enumerate(back.variations):
+    peak = [v.axes.get(t, (0, 0, 0))[1] for t in tags]
+    print('         peak: ' + ''.join(' %8.4f' % p for p in peak))
+    if any(v.axes.get(t, (0, 0, 0)) != ((min(0, p), p, max(0, p))) for t, p in zip(tags, peak)):
+        print('        start: ' + ''.join(' %8.4f' % v.axes.get(t, (0, 0, 0))[0] for t in tags))
+        print('          end: ' + ''.join(' %8.4f' % v.axes.get(t, (0, 0, 0))[2] for t in tags))
+    pts = [(i, d) for i, d in enumerate(v.coordinates) if d is not None]
+    print('      %d deltas%s (CVT entry: delta)' % (len(pts), ' of every entry' if len(pts) == len(v.coordinates) else ''))
+    for n in range(0, len(pts), 8):
+        print('     ' + ''.join(' %5u:%6d' % p for p in pts[n:n + 8]))
+)PY";
+
+Bytes fromHex(const std::string &hex)
 {
-    TableBytes t;
-    t.u32(0x10000).u16(9).u16(3);
-    t.u16(4).u16(0x8000).u32(1);
-    t.u16(2).u16(1).u16(2);
-    t.u16(6).u16(0x4002).u16(1).u16(2).u16(3);
-    const Listed l = listedTables(ttdumpCvar, {{"cvar", t.b}});
+    Bytes b;
+    for (size_t k = 0; k + 1 < hex.size(); k += 2)
+        b.push_back(uint8_t(std::stoi(hex.substr(k, 2), nullptr, 16)));
+    return b;
+}
+
+TEST(AatListers, CvarAsFontToolsReadsIt)
+{
+    const std::vector<std::string> lines = linesOf(runPython(kCvarOracle));
+    ASSERT_GT(lines.size(), 5u) << (lines.empty() ? "" : lines[0]);
+    std::istringstream tables(lines[0]);
+    std::string fvar, cvt, cvar;
+    tables >> fvar >> cvt >> cvar;
+    const Listed l = listedTables(ttdumpCvar, {{"fvar", fromHex(fvar)}, {"cvt ", fromHex(cvt)}, {"cvar", fromHex(cvar)}});
     ASSERT_EQ(l.status, 0);
-    EXPECT_TRUE(contains(l.text, " CVT variations table header\n ---------------------------\n\n"
-                                 "   Version:         1.0000\n   CvtCount:             9\n   VariationCount:       3\n"));
-    EXPECT_TRUE(contains(l.text, "   -------------------------------------------\n"
-                                 "        0                4           32768\n"
-                                 "        1                2               1\n"
-                                 "        2                6           16386\n\n\n"));
-    const Listed none = listedTables(ttdumpCvar, {{"cvar", TableBytes().u32(0x10000).u16(0).u16(0).b}});
+    EXPECT_TRUE(contains(l.text, "   AxisCount ('fvar'):       2\n   CvtCount ('cvt '):       10\n")) << l.text;
+    size_t at = 0;
+    for (size_t k = 1; k < lines.size(); ++k) {
+        const size_t found = l.text.find(lines[k] + "\n", at);
+        EXPECT_NE(found, std::string::npos) << lines[k] << "\n---\n" << l.text;
+        at = found == std::string::npos ? at : found;
+    }
+
+    // Damaged tables: a shared peak (none in 'cvar'), data past the end, deltas cut short.
+    Bytes shared = fromHex(cvar);
+    put16(shared, 10, be16(shared, 10) & 0x7FFF);
+    Bytes cut = fromHex(cvar);
+    cut.resize(cut.size() - 3);
+    Bytes offset = fromHex(cvar);
+    put16(offset, 6, 0xFFF0);
+    for (const Bytes &bad : {shared, cut, offset})
+        EXPECT_EQ(listedTables(ttdumpCvar, {{"fvar", fromHex(fvar)}, {"cvt ", fromHex(cvt)}, {"cvar", bad}}).status, 7006);
+    // No tuples: the header alone.
+    const Listed none = listedTables(ttdumpCvar, {{"cvar", TableBytes().u16(1).u16(0).u16(0).u16(8).b}});
+    ASSERT_EQ(none.status, 0);
+    EXPECT_TRUE(contains(none.text, "   TupleVariationCount:      0\n")) << none.text;
     EXPECT_TRUE(contains(none.text, " CVT variation array\n -------------------\n\n\n")) << none.text;
-    EXPECT_FALSE(contains(none.text, "tupleSize"));
-    EXPECT_EQ(listedTables(ttdumpCvar, {{"cvar", TableBytes().u32(0x10000).u16(0).u16(2).u16(40).u16(0).b}}).status,
-              7006);
     EXPECT_EQ(listedTables(ttdumpCvar, {}).status, 31);
 }
 
