@@ -3,6 +3,7 @@
 // unit, same widths, names or CIDs and FD indices.
 #include "cfffixtures.h"
 #include "cffreaderprobe.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,16 @@ namespace {
 const char *const kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-// One line per glyph: gid, name, FD, width, then M/L/C with absolute points.
-// Accented glyphs are drawn with their components in place.
+// One line per glyph (every step-th, argv 3): gid, name, FD, width, then
+// M/L/C with absolute points. Accented glyphs are drawn with their
+// components in place.
 const char *const kDump = R"PY(
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.pens.basePen import AbstractPen
 from fontTools.pens.transformPen import TransformPen
 f = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
+step = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 top = f['CFF '].cff.topDictIndex[0]
 cs = top.CharStrings
 class P(AbstractPen):
@@ -35,6 +38,8 @@ class P(AbstractPen):
     def addComponent(s, g, t): cs[g].draw(TransformPen(s, t))
 out = []
 for gid, name in enumerate(top.charset):
+    if gid % step:
+        continue
     c, fd = cs.getItemAndSelector(name)
     p = P()
     c.draw(p)
@@ -43,6 +48,7 @@ sys.stdout.write('\n'.join(out) + '\n')
 )PY";
 
 struct Expected {
+    int gid = 0;
     std::string name;
     int fd = 0;
     double width = 0;
@@ -50,9 +56,10 @@ struct Expected {
     std::vector<double> values;
 };
 
-std::vector<Expected> fontToolsGlyphs(const std::string &path, int face)
+std::vector<Expected> fontToolsGlyphs(const std::string &path, int face, int step = 1)
 {
-    const std::string cmd = "/usr/bin/python3 -c \"$KYV_DUMP\" '" + path + "' " + std::to_string(face);
+    const std::string cmd = "/usr/bin/python3 -c \"$KYV_DUMP\" '" + path + "' " + std::to_string(face) + " "
+                            + std::to_string(step);
     setenv("KYV_DUMP", kDump, 1);
     std::vector<Expected> out;
     FILE *pipe = popen(cmd.c_str(), "r");
@@ -70,8 +77,7 @@ std::vector<Expected> fontToolsGlyphs(const std::string &path, int face)
     while (std::getline(lines, line)) {
         std::istringstream in(line);
         Expected e;
-        int gid;
-        in >> gid >> e.name >> e.fd >> e.width;
+        in >> e.gid >> e.name >> e.fd >> e.width;
         std::string tok;
         while (in >> tok) {
             if (tok == "M" || tok == "L" || tok == "C")
@@ -149,18 +155,20 @@ std::string cidName(unsigned cid)
 }
 
 // Mismatching glyphs, each described, at most a few.
-std::vector<std::string> compareFont(const Bytes &cff, const std::vector<Expected> &expected, bool cid)
+std::vector<std::string> compareFont(const Bytes &cff, const std::vector<Expected> &expected, bool cid,
+                                     long glyphs)
 {
     std::vector<std::string> faults;
     CffProbe probe(cff);
     if (probe.status != 0)
         return {std::string("begin: ") + cffReaderErrStr(probe.status)};
-    if (probe.top->sup.nGlyphs != long(expected.size()))
+    if (probe.top->sup.nGlyphs != glyphs)
         return {"glyph count " + std::to_string(probe.top->sup.nGlyphs)};
     Reading r;
     CffGlyphCallbacks cb = readingCallbacks(&r);
-    for (size_t g = 0; g < expected.size() && faults.size() < 5; ++g) {
-        const Expected &e = expected[g];
+    for (size_t i = 0; i < expected.size() && faults.size() < 5; ++i) {
+        const Expected &e = expected[i];
+        const int g = e.gid;
         const int rc = cffReaderGetGlyphByTag(probe.reader, uint16_t(g), &cb);
         std::string why;
         if (rc != 0)
@@ -192,12 +200,13 @@ TEST(CffReaderFonts, FreeSerifEqualsFontTools)
     ASSERT_GT(expected.size(), 1000u);
     const Bytes cff = cffTableOf(readFileBytes(kFreeSerif));
     ASSERT_FALSE(cff.empty());
-    EXPECT_EQ(compareFont(cff, expected, false), std::vector<std::string>{});
+    EXPECT_EQ(compareFont(cff, expected, false, long(expected.size())), std::vector<std::string>{});
 }
 
 // The members share one 'CFF ' table: fontTools reads it once, every
 // member's table must be those bytes, and our reader reading them must give
 // the same glyphs (the reader is deterministic, so once is every member).
+// Every seventh glyph of the 65,535 unless whole fonts are asked for.
 TEST(CffReaderFonts, EveryNotoSansCjkMemberEqualsFontTools)
 {
     const Bytes file = readFileBytes(kNotoCjk);
@@ -207,7 +216,8 @@ TEST(CffReaderFonts, EveryNotoSansCjkMemberEqualsFontTools)
     const Bytes first = cffTableOf(file, 0);
     for (uint32_t m = 1; m < members; ++m)
         ASSERT_EQ(cffTableOf(file, m), first) << "member " << m;
-    const std::vector<Expected> expected = fontToolsGlyphs(kNotoCjk, 0);
-    ASSERT_EQ(expected.size(), 65535u);
-    EXPECT_EQ(compareFont(first, expected, true), std::vector<std::string>{});
+    const int step = kyvSampleStep(1, 7);
+    const std::vector<Expected> expected = fontToolsGlyphs(kNotoCjk, 0, step);
+    ASSERT_EQ(expected.size(), size_t((65535 + step - 1) / step));
+    EXPECT_EQ(compareFont(first, expected, true, 65535), std::vector<std::string>{});
 }

@@ -4,6 +4,7 @@
 // ots-sanitize passes, and FreeType draws every glyph as before. An edited
 // glyph reaches both with its new outline while every other stays.
 #include "cfffixtures.h"
+#include "wholefonts.h"
 #include "testpaths.h"
 
 #include "cffbuild.h"
@@ -377,6 +378,7 @@ from fontTools.pens.recordingPen import RecordingPen
 a = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
 b = TTFont(sys.argv[3], lazy=True)
 edited = set(int(x) for x in sys.argv[4].split(','))
+step = int(sys.argv[5]) if len(sys.argv) > 5 else 1
 out = []
 ca, cb = a['CFF '].cff, b['CFF '].cff
 ta, tb = ca.topDictIndex[0], cb.topDictIndex[0]
@@ -420,7 +422,7 @@ for gid in range(min(len(ia), len(ib))):
         continue
     if x.bytecode != y.bytecode:
         out.append('glyph %d bytes differ' % gid)
-    else:
+    elif gid % step == 0:
         x.decompile()
         y.decompile()
         if x.program != y.program:
@@ -505,7 +507,8 @@ TEST_P(CffWriterFonts, EditKeepsEveryOtherProgram)
 
     setenv("KYV_PROGRAMS", kPrograms, 1);
     std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_PROGRAMS\" '" + std::string(c.path) + "' "
-                                              + std::to_string(c.face) + " '" + out + "' " + list + " 2>&1");
+                                              + std::to_string(c.face) + " '" + out + "' " + list + " "
+                                              + std::to_string(kyvSampleStep(1, c.fontToolsStep)) + " 2>&1");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "done");
     lines.pop_back();
@@ -613,6 +616,7 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
     ASSERT_EQ(written, 0);
     uglDelete(&r);
     EXPECT_LE(double(length), double(e->length) * 1.05) << length << " against " << e->length;
+    const int step = kyvSampleStep(1, c.fontToolsStep);
     const std::string out = tempPath("cffwriter-subrs");
     ASSERT_TRUE(face.writeWith(bytes, length, out));
     std::free(bytes);
@@ -620,7 +624,7 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
     setenv("KYV_FLATTENED", kFlattened, 1);
     std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_FLATTENED\" '" + std::string(c.path)
                                               + "' " + std::to_string(c.face) + " '" + out + "' "
-                                              + std::to_string(c.fontToolsStep) + " " + std::to_string(drawn)
+                                              + std::to_string(step) + " " + std::to_string(drawn)
                                               + " 2>&1");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "done");
@@ -637,7 +641,7 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CffSubroutinizedFonts,
                          testing::Values(Case{kFreeSerif, 0, 1}, Case{kFreeSans, 0, 1}, Case{kFreeMono, 0, 1},
-                                         Case{kNotoCjk, 0, 1}),
+                                         Case{kNotoCjk, 0, 41}),
                          [](const testing::TestParamInfo<Case> &i) {
                              const std::string p = i.param.path;
                              return p.find("CJK") != std::string::npos ? std::string("NotoCjk")

@@ -1,3 +1,4 @@
+#include "wholefonts.h"
 #include "fontbytes.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
@@ -371,8 +372,11 @@ TEST_P(FontInterfaceConversions, PaintingCopyAndConversionsFollowFreeType)
                                       {"QQ to ZR to QQ", {RWB_FORMAT_ZR, RWB_FORMAT_QQ}, 9.0}};
     // The CJK member's 65535 glyphs take minutes under the sanitizers: a
     // stride of them in the run, KYV_EVERY_GLYPH=1 asks for all, for a
-    // check by hand.
-    const int stride = qEnvironmentVariableIntValue("KYV_EVERY_GLYPH") ? 1 : font.stride;
+    // check by hand. The other fonts run whole with KYV_WHOLE_FONTS=1,
+    // every other glyph otherwise.
+    const int stride = qEnvironmentVariableIntValue("KYV_EVERY_GLYPH") ? 1
+        : kyvWholeFonts() || font.stride > 1                          ? font.stride
+                                                                       : 2;
     RwbCharacter *work = rwb_new();
     Workspace space;
     std::vector<double> worst(paths.size(), 0.0);

@@ -1,6 +1,7 @@
 // The contour tree operations on FreeSerif's fitted glyphs against outside measures: every
 // transform against fontTools' Transform, and the mode-A copy into points, fitted again, against
 // the source chains by shapely's Hausdorff distance.
+#include "wholefonts.h"
 #include "chaindistance.h"
 #include "pythonrun.h"
 #include "tgflcxfit.h"
@@ -459,9 +460,12 @@ TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
         std::ofstream out(path);
         out.precision(9);
         // Glyphs of many arcs, lines and joins: sampling them every 0.01 unit makes millions of
-        // points, which shapely measures in some seconds a glyph.
+        // points, which shapely measures in some seconds a glyph. Half of them unless whole fonts
+        // are asked for.
+        const int step = kyvSampleStep(1, 2);
+        int nth = 0;
         for (size_t i : {8, 26, 33, 36, 49, 52, 53, 67, 71, 73, 81, 85}) {
-            if (i >= g.glyphs.size())
+            if (i >= g.glyphs.size() || nth++ % step != 0)
                 continue;
             TGF_Signet *s = fitted(g.glyphs[i]);
             TGF_Reset_Copy_Statistics();

@@ -1,0 +1,1324 @@
+# Written by scripts/unitygroups.py: sources compiled together as one
+# translation unit (kyv_unity in the top CMakeLists.txt). Run it again
+# when a group stops compiling; a source in no group compiles alone.
+kyv_unity_group(kyv_aat
+    src/listing/aat/aatbsln.cpp
+    src/listing/aat/aatcommon.cpp
+    src/listing/aat/aatfeat.cpp
+    src/listing/aat/aatglyphnumbers.cpp
+    src/listing/aat/aatjust.cpp
+    src/listing/aat/aatlcar.cpp
+    src/listing/aat/aatmort.cpp
+    src/listing/aat/aattrak.cpp)
+kyv_unity_group(kyv_aat
+    src/listing/aat/aatvariations.cpp
+    src/listing/aat/aatvertical.cpp)
+kyv_unity_group(kyv_app
+    src/app/pivraapplication.cpp
+    src/app/pivraeditorservices.cpp
+    src/app/pivraexportpathfield.cpp
+    src/app/pivrafiledialogs.cpp
+    src/app/pivramain.cpp
+    src/app/pivramainwindow.cpp
+    src/app/pivrapreferencesdialog.cpp
+    src/app/qzovautohintsettingssetup.cpp)
+kyv_unity_group(kyv_app
+    src/app/qzovcharsettingssetup.cpp
+    src/app/qzovdialogitems.cpp
+    src/app/qzovfilesettingssetup.cpp
+    src/app/qzovglypheditoruisettings.cpp
+    src/app/qzovglypheditoruisettingssetup.cpp
+    src/app/qzovlayoutselector.cpp
+    src/app/qzovpathselector.cpp
+    src/app/qzovpreferencesdialog.cpp)
+kyv_unity_group(kyv_app
+    src/app/qzovshortcutsetup.cpp
+    src/app/qzovsmfsettings.cpp
+    src/app/qzovunihaninfo.cpp)
+kyv_unity_group(kyv_autohint
+    src/autohint/ahcontours.cpp
+    src/autohint/ahheights.cpp
+    src/autohint/ahstemengine.cpp
+    src/autohint/ahstems.cpp
+    src/autohint/autohintqq.cpp
+    src/autohint/glyfbuild.cpp
+    src/autohint/glyfdraw.cpp)
+kyv_unity_group(kyv_autohint
+    src/autohint/hinttext.cpp
+    src/autohint/instrcodes.cpp
+    src/autohint/t1hintbuild.cpp
+    src/autohint/t1hintgroups.cpp)
+kyv_unity_group(kyv_autohint
+    src/autohint/t1hints.cpp
+    src/autohint/t1pointstream.cpp
+    src/autohint/t1stemcollect.cpp
+    src/autohint/ttcurvelinks.cpp)
+kyv_unity_group(kyv_autohint
+    src/autohint/ttlinelinks.cpp
+    src/autohint/ttprogram.cpp)
+kyv_unity_group(kyv_backenddrivers
+    src/backends/drivers/channelizedriver.cpp
+    src/backends/drivers/construct.cpp)
+kyv_unity_group(kyv_backenddrivers
+    src/backends/drivers/contouringdrivers.cpp
+    src/backends/drivers/cutorientation.cpp
+    src/backends/drivers/digitizedriver.cpp
+    src/backends/drivers/guidelinedrivers.cpp
+    src/backends/drivers/hiddenlinesdriver.cpp)
+kyv_unity_group(kyv_backenddrivers
+    src/backends/drivers/idiscondriver.cpp
+    src/backends/drivers/improvedriver.cpp
+    src/backends/drivers/interpolationdrivers.cpp
+    src/backends/drivers/merge.cpp
+    src/backends/drivers/mirrorfold.cpp)
+kyv_unity_group(kyv_backenddrivers
+    src/backends/drivers/roundingdrivers.cpp
+    src/backends/drivers/stemadjustdriver.cpp
+    src/backends/drivers/tdiscondriver.cpp)
+kyv_unity_group(kyv_browser
+    src/browser/pivracharactermainwindow.cpp
+    src/browser/qzovapplication.cpp
+    src/browser/qzovclipdisplay.cpp
+    src/browser/qzovclipring.cpp
+    src/browser/qzovffbrowserapplication.cpp
+    src/browser/qzovffbrowser.cpp)
+kyv_unity_group(kyv_browser
+    src/browser/qzovffbrowserwidget.cpp
+    src/browser/qzovffdockwidget.cpp
+    src/browser/qzovffdumper.cpp
+    src/browser/qzovffeditor.cpp
+    src/browser/qzovffbrowsermainwindow.cpp)
+kyv_unity_group(kyv_browser
+    src/browser/qzovffeditwindows.cpp
+    src/browser/qzovfffuncpointlist.cpp
+    src/browser/qzovfflabel.cpp
+    src/browser/qzovfflineedit.cpp
+    src/browser/qzovffnodewindow.cpp)
+kyv_unity_group(kyv_browser
+    src/browser/qzovfftableeditor.cpp
+    src/browser/qzovfftreeeditor.cpp
+    src/browser/qzovffwidget.cpp
+    src/browser/qzovffwidgetmetrics.cpp
+    src/browser/qzovmessenger.cpp
+    src/browser/qzovsqueezetree.cpp
+    src/browser/qzovshortcuts.cpp)
+kyv_unity_group(kyv_capture
+    src/drawing/capture/tgfcapturecombine.cpp
+    src/drawing/capture/tgfcapture.cpp)
+kyv_unity_group(kyv_checker
+    src/checker/otfbitmapdisplay.cpp
+    src/checker/otfbitmapdisplay2.cpp)
+kyv_unity_group(kyv_checker
+    src/checker/otfbitmapfunction.cpp
+    src/checker/otfcharacterrangesmodel.cpp)
+kyv_unity_group(kyv_checker
+    src/checker/otfcheckerversion.cpp
+    src/checker/qzovffxlineedit.cpp
+    src/checker/qzovunicodelanguagemodel.cpp)
+kyv_unity_group(kyv_contouring
+    src/kernels/contouring/backtobe.cpp
+    src/kernels/contouring/betozr.cpp
+    src/kernels/contouring/cncleanup.cpp
+    src/kernels/contouring/cnhelpers.cpp)
+kyv_unity_group(kyv_contouring
+    src/kernels/contouring/cnoffset.cpp
+    src/kernels/contouring/cnpassbe.cpp
+    src/kernels/contouring/cnpasses.cpp
+    src/kernels/contouring/cnprepare.cpp
+    src/kernels/contouring/cnselfoverlap.cpp)
+kyv_unity_group(kyv_contouring
+    src/kernels/contouring/cntobe.cpp
+    src/kernels/contouring/cnwhole.cpp
+    src/kernels/contouring/collinear.cpp
+    src/kernels/contouring/cutgeometry.cpp)
+kyv_unity_group(kyv_contouring
+    src/kernels/contouring/pieceintersect.cpp
+    src/kernels/contouring/raycut.cpp
+    src/kernels/contouring/roundgeometry.cpp
+    src/kernels/contouring/startpointgeometry.cpp
+    src/kernels/contouring/xdisconnector.cpp)
+kyv_unity_group(kyv_correction
+    src/backends/correction/backconversion.cpp
+    src/backends/correction/channelize.cpp
+    src/backends/correction/checkkernels.cpp
+    src/backends/correction/contourcross.cpp)
+kyv_unity_group(kyv_correction
+    src/backends/correction/cornerrounding.cpp
+    src/backends/correction/corrections.cpp
+    src/backends/correction/curveroutines.cpp
+    src/backends/correction/outlinemoments.cpp)
+kyv_unity_group(kyv_curvegeometry
+    src/kernels/curvegeometry/biarcsampling.cpp
+    src/kernels/curvegeometry/conicarc.cpp
+    src/kernels/curvegeometry/conicfits.cpp
+    src/kernels/curvegeometry/contourchecks.cpp
+    src/kernels/curvegeometry/contourfromtypes.cpp)
+kyv_unity_group(kyv_curvegeometry
+    src/kernels/curvegeometry/contourident.cpp
+    src/kernels/curvegeometry/contournesting.cpp
+    src/kernels/curvegeometry/correctionsteps.cpp
+    src/kernels/curvegeometry/cubicfitting.cpp
+    src/kernels/curvegeometry/cubictangents.cpp
+    src/kernels/curvegeometry/curveedgeline.cpp
+    src/kernels/curvegeometry/curvetangents.cpp
+    src/kernels/curvegeometry/diagonalmarks.cpp)
+kyv_unity_group(kyv_curvegeometry
+    src/kernels/curvegeometry/growablevaluelist.cpp
+    src/kernels/curvegeometry/rungeometry.cpp
+    src/kernels/curvegeometry/segmentequalize.cpp)
+kyv_unity_group(kyv_curvegeometry
+    src/kernels/curvegeometry/smalloutlineops.cpp
+    src/kernels/curvegeometry/stemservices.cpp
+    src/kernels/curvegeometry/edgegeometry.cpp)
+kyv_unity_group(kyv_dictionary
+    src/dictionary/qzovffotfnodedict.cpp
+    src/dictionary/qzovffotfnodedictcomments.cpp
+    src/dictionary/qzovffotfnodedictdescriptions.cpp
+    src/dictionary/qzovffotfnodedictfeaturetags.cpp
+    src/dictionary/qzovffotfnodedictlanguages.cpp
+    src/dictionary/qzovffotfnodedictlanguagetags.cpp)
+kyv_unity_group(kyv_dictionary
+    src/dictionary/qzovffotfnodedictlayoutcomments.cpp
+    src/dictionary/qzovffotfnodedictpathpattern.cpp
+    src/dictionary/qzovffotfnodedictscripttags.cpp)
+kyv_unity_group(kyv_disconnectors
+    src/kernels/disconnectors/idisconcut.cpp
+    src/kernels/disconnectors/idisconnector.cpp
+    src/kernels/disconnectors/lineservices.cpp)
+kyv_unity_group(kyv_disconnectors
+    src/kernels/disconnectors/tdiscprepare.cpp
+    src/kernels/disconnectors/xdiscrebuild.cpp)
+kyv_unity_group(kyv_display
+    src/display/qzovcharsettingsmediator.cpp
+    src/display/qzovdisplay.cpp
+    src/display/qzovffdisplayhelpers.cpp
+    src/display/qzovffmediator.cpp
+    src/display/qzovlogview.cpp
+    src/display/qzovpathfunctions.cpp
+    src/display/qzovviewerservices.cpp)
+kyv_unity_group(kyv_drawing
+    src/drawing/rwbexport.cpp
+    src/drawing/rwbimport.cpp
+    src/drawing/rwbpathwriter.cpp
+    src/drawing/svgglyphreader.cpp)
+kyv_unity_group(kyv_drawing
+    src/drawing/svgglyphwriter.cpp
+    src/drawing/svgrender.cpp
+    src/drawing/tgfgeometry.cpp
+    src/drawing/svgwalk.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovcharimportdialog.cpp
+    src/editor/qzovcrosshairs.cpp
+    src/editor/qzovdockwidget.cpp
+    src/editor/qzoveditor.cpp
+    src/editor/qzoveditorclipboard.cpp
+    src/editor/qzoveditorinstall.cpp
+    src/editor/qzoveditormainwindow.cpp
+    src/editor/qzoveditorservices.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovepsimportdialog.cpp
+    src/editor/qzovffbuttonpanels.cpp
+    src/editor/qzovffchannelizeparamwidget.cpp
+    src/editor/qzovffcharacterfunction.cpp
+    src/editor/qzovffcharacterfunctionio.cpp
+    src/editor/qzovffcharacteritem.cpp
+    src/editor/qzovffcharactermainwindow.cpp
+    src/editor/qzovffcharbkgparamwidget.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovffcharmetricsparamwidget.cpp
+    src/editor/qzovffcharselect.cpp
+    src/editor/qzovffcontouringpanels.cpp
+    src/editor/qzovffcontoursequencepanels.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovffexportfunctions.cpp
+    src/editor/qzovfffuncchardigitize.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovfffunccharhinting.cpp
+    src/editor/qzovfffunccharmetrics.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovfffuncquickmode.cpp
+    src/editor/qzovffimproveparamwidget.cpp
+    src/editor/qzovffinterpolpanels.cpp
+    src/editor/qzovffitemtext.cpp
+    src/editor/qzovffmergeparamwidget.cpp
+    src/editor/qzovffroundingparamwidget.cpp
+    src/editor/qzovffshapepanels.cpp
+    src/editor/qzovffsimpletool.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovfftextview.cpp
+    src/editor/qzovfftransformwidgets.cpp
+    src/editor/qzovfunctionwidget.cpp
+    src/editor/qzovfuncview.cpp
+    src/editor/qzovgraphicseditorscene.cpp
+    src/editor/qzovgraphicseditorview.cpp
+    src/editor/qzovgridfunction.cpp
+    src/editor/qzovguidelinesparamwidget.cpp)
+kyv_unity_group(kyv_editor
+    src/editor/qzovtoolbox.cpp
+    src/editor/qzovtoolparameters.cpp
+    src/editor/qzovunscaledtextitem.cpp)
+kyv_unity_group(kyv_exchange
+    src/exchange/exportpathfield.cpp
+    src/exchange/exporttarget.cpp
+    src/exchange/featureexport.cpp)
+kyv_unity_group(kyv_exchange
+    src/exchange/glyphdatacopy.cpp
+    src/exchange/otfexportdialog.cpp
+    src/exchange/otfexportdialogs.cpp)
+kyv_unity_group(kyv_fea
+    src/exchange/fea/feaclasses.cpp
+    src/exchange/fea/feacontextpos.cpp
+    src/exchange/fea/feacontextsub.cpp
+    src/exchange/fea/feaframe.cpp
+    src/exchange/fea/feagpos.cpp
+    src/exchange/fea/feagsub.cpp
+    src/exchange/fea/feamap.cpp
+    src/exchange/fea/feamarkmerge.cpp)
+kyv_unity_group(kyv_features
+    src/exchange/features/featurebuild.cpp
+    src/exchange/features/featurecompile.cpp)
+kyv_unity_group(kyv_geometry
+    src/drawing/geometry/tgfbiarcs.cpp
+    src/drawing/geometry/tgfbspline.cpp
+    src/drawing/geometry/tgfcombine.cpp
+    src/drawing/geometry/tgfcorners.cpp
+    src/drawing/geometry/tgfcrossings.cpp
+    src/drawing/geometry/tgfdumps.cpp
+    src/drawing/geometry/tgffillet.cpp
+    src/drawing/geometry/tgfinside.cpp)
+kyv_unity_group(kyv_geometry
+    src/drawing/geometry/tgfjoin.cpp
+    src/drawing/geometry/tgflcxfit.cpp
+    src/drawing/geometry/tgflibraryop.cpp
+    src/drawing/geometry/tgfoffset.cpp
+    src/drawing/geometry/tgforientation.cpp
+    src/drawing/geometry/tgfprimitives.cpp)
+kyv_unity_group(kyv_geometry
+    src/drawing/geometry/tgfsegmentfit.cpp
+    src/drawing/geometry/tgfsegmentpoints.cpp
+    src/drawing/geometry/tgfsignetcopy.cpp
+    src/drawing/geometry/tgfsimplify.cpp)
+kyv_unity_group(kyv_geometry
+    src/drawing/geometry/tgfstroke.cpp
+    src/drawing/geometry/tgftangents.cpp
+    src/drawing/geometry/tgftransform.cpp
+    src/drawing/geometry/tgftreecopy.cpp
+    src/drawing/geometry/tgftreeedit.cpp)
+kyv_unity_group(kyv_glyph
+    src/glyph/qzovcharsettings.cpp
+    src/glyph/qzovffcharacter.cpp
+    src/glyph/qzovffcharactergeometry.cpp
+    src/glyph/qzovffcharacterpaint.cpp
+    src/glyph/qzovffcharset.cpp
+    src/glyph/qzovffsupdata.cpp
+    src/glyph/qzovcoveragefill.cpp)
+kyv_unity_group(kyv_glyph
+    src/glyph/qzovglyphcopy.cpp
+    src/glyph/qzovglyphimage.cpp
+    src/glyph/qzovglyphundostore.cpp
+    src/glyph/qzovguidesdisplay.cpp
+    src/glyph/qzovoutline.cpp
+    src/glyph/qzovoutlinedata.cpp)
+kyv_unity_group(kyv_glyph
+    src/glyph/qzovoutlinedraw.cpp
+    src/glyph/qzovoutlineedit.cpp
+    src/glyph/qzovoutlinehit.cpp
+    src/glyph/qzovpaintmapping.cpp
+    src/glyph/qzovplaintarget.cpp)
+kyv_unity_group(kyv_glyph
+    src/glyph/qzovstemdisplay.cpp
+    src/glyph/qzovthinlines.cpp)
+kyv_unity_group(kyv_glyphdata
+    src/glyphdata/cffbuild.cpp
+    src/glyphdata/cffencodings.cpp
+    src/glyphdata/cffglyphbox.cpp
+    src/glyphdata/cffnames.cpp
+    src/glyphdata/cffoutline.cpp)
+kyv_unity_group(kyv_glyphdata
+    src/glyphdata/cffreader.cpp
+    src/glyphdata/cffstrings.cpp)
+kyv_unity_group(kyv_glyphdata
+    src/glyphdata/cffsubrs.cpp
+    src/glyphdata/cffwriter.cpp
+    src/glyphdata/uglafm.cpp
+    src/glyphdata/uglcff.cpp
+    src/glyphdata/uglcffwrite.cpp
+    src/glyphdata/uglglyf.cpp
+    src/glyphdata/uglmetrics.cpp)
+kyv_unity_group(kyv_hiddenlines
+    src/kernels/hiddenlines/hlcutarcs.cpp
+    src/kernels/hiddenlines/hldirections.cpp)
+kyv_unity_group(kyv_hiddenlines
+    src/kernels/hiddenlines/hlpieces.cpp
+    src/kernels/hiddenlines/hloutput.cpp)
+kyv_unity_group(kyv_hiddenlines
+    src/kernels/hiddenlines/hlwork.cpp
+    src/kernels/hiddenlines/hltrace.cpp)
+kyv_unity_group(kyv_interpolation
+    src/kernels/interpolation/bestartpoint.cpp
+    src/kernels/interpolation/contouridentify.cpp
+    src/kernels/interpolation/segmentlists.cpp
+    src/kernels/interpolation/segmentmatch.cpp)
+kyv_unity_group(kyv_layout
+    src/layout/qzovfflayoutcontext.cpp
+    src/layout/qzovfflayoutcontextlookups.cpp)
+kyv_unity_group(kyv_layout
+    src/layout/qzovfflayoutfeatures.cpp
+    src/layout/qzovfflayoutheader.cpp
+    src/layout/qzovfflayoutlists.cpp)
+kyv_unity_group(kyv_layout
+    src/layout/qzovfflayoutlookups.cpp
+    src/layout/qzovfflayoutscripts.cpp
+    src/layout/qzovfflayoutsubtablenodes.cpp
+    src/layout/qzovfflayouttablenode.cpp)
+kyv_unity_group(kyv_layoutmodel
+    src/layoutmodel/layoutcoverage.cpp
+    src/layoutmodel/layoutdecode.cpp
+    src/layoutmodel/layoutencode.cpp
+    src/layoutmodel/layoutencodecontext.cpp
+    src/layoutmodel/layoutencodegpos.cpp
+    src/layoutmodel/layoutencodegsub.cpp
+    src/layoutmodel/layoutencodeshared.cpp
+    src/layoutmodel/layoutflatlists.cpp)
+kyv_unity_group(kyv_layoutmodel
+    src/layoutmodel/layoutformats.cpp
+    src/layoutmodel/layoutlists.cpp
+    src/layoutmodel/layoutrawsub.cpp
+    src/layoutmodel/layoutrelease.cpp
+    src/layoutmodel/layoutwalkers.cpp
+    src/layoutmodel/layoutwriter.cpp)
+kyv_unity_group(kyv_layoutview
+    src/layoutview/qzovglyphidentifiercombo.cpp
+    src/layoutview/qzovidcombobox.cpp
+    src/layoutview/qzovlayoutdisplayhelpers.cpp
+    src/layoutview/qzovlayouttablereport.cpp
+    src/layoutview/qzovlayoutviewservices.cpp)
+kyv_unity_group(kyv_layoutviews
+    src/layoutviews/otfgposdisplay4.cpp
+    src/layoutviews/otfgposdisplay4function.cpp)
+kyv_unity_group(kyv_layoutviews
+    src/layoutviews/otfgposdisplay5.cpp
+    src/layoutviews/otfgsubdisplay4.cpp
+    src/layoutviews/otflayoutdisplay.cpp
+    src/layoutviews/otflookupdisplay.cpp)
+kyv_unity_group(kyv_listing
+    src/listing/ttcmapbody.cpp
+    src/listing/ttcmaplookup.cpp
+    src/listing/ttcmapreverse.cpp
+    src/listing/ttdump.cpp
+    src/listing/ttdumpbase.cpp
+    src/listing/ttdumpbitmaps.cpp
+    src/listing/ttdumpcmap.cpp
+    src/listing/ttdumpcombined.cpp)
+kyv_unity_group(kyv_listing
+    src/listing/ttdumpcontext.cpp
+    src/listing/ttdumpdevice.cpp
+    src/listing/ttdumpframe.cpp
+    src/listing/ttdumpgdef.cpp
+    src/listing/ttdumpglyphs.cpp
+    src/listing/ttdumpgpos.cpp)
+kyv_unity_group(kyv_listing
+    src/listing/ttdumpgsub.cpp
+    src/listing/ttdumpkern.cpp
+    src/listing/ttdumplisters.cpp
+    src/listing/ttdumpmetrics.cpp)
+kyv_unity_group(kyv_listing
+    src/listing/ttdumpnames.cpp
+    src/listing/ttdumpparts.cpp
+    src/listing/ttdumpprograms.cpp
+    src/listing/ttdumpreaders.cpp
+    src/listing/ttdumpvorg.cpp
+    src/listing/ttdumpwrite.cpp)
+kyv_unity_group(kyv_listing
+    src/listing/ttlines.cpp
+    src/listing/ttreaders.cpp)
+kyv_unity_group(kyv_metrics
+    src/exchange/metrics/metricsclasses.cpp
+    src/exchange/metrics/metricsfeaturenames.cpp
+    src/exchange/metrics/metricskern.cpp
+    src/exchange/metrics/metricszfm.cpp)
+kyv_unity_group(kyv_nodes
+    src/nodes/nodepath.cpp
+    src/nodes/qzovclipboard.cpp
+    src/nodes/qzovff.cpp
+    src/nodes/qzovffdump.cpp
+    src/nodes/qzovfffile.cpp
+    src/nodes/qzovfffont.cpp
+    src/nodes/qzovfflist.cpp
+    src/nodes/qzovffnode.cpp)
+kyv_unity_group(kyv_nodes
+    src/nodes/qzovffnodedictionary.cpp
+    src/nodes/qzovffotftablist.cpp
+    src/nodes/qzovffotftabnode.cpp
+    src/nodes/qzovffselection.cpp
+    src/nodes/qzovffstruct.cpp
+    src/nodes/qzovffvalue.cpp
+    src/nodes/qzovffxnode.cpp
+    src/nodes/qzovfilehelpers.cpp)
+kyv_unity_group(kyv_nodes
+    src/nodes/qzovhelpers.cpp
+    src/nodes/qzovmessage.cpp
+    src/nodes/qzovnodetypes.cpp
+    src/nodes/qzovsettings.cpp
+    src/nodes/qzovsettingsfields.cpp
+    src/nodes/qzovvalidator.cpp
+    src/nodes/zovselection.cpp)
+kyv_unity_group(kyv_outline
+    src/outline/rwbbetozr.cpp
+    src/outline/rwbcontourorder.cpp
+    src/outline/rwbconvert.cpp
+    src/outline/rwbcopy.cpp
+    src/outline/rwbdetail.cpp
+    src/outline/rwbguideadjust.cpp)
+kyv_unity_group(kyv_outline
+    src/outline/rwbguidelines.cpp
+    src/outline/rwbheader.cpp
+    src/outline/rwblines.cpp
+    src/outline/rwbpath.cpp
+    src/outline/rwbpointedit.cpp
+    src/outline/rwbpointsearch.cpp
+    src/outline/rwbqq.cpp)
+kyv_unity_group(kyv_outline
+    src/outline/rwbqueries.cpp
+    src/outline/rwbremove.cpp
+    src/outline/rwbselect.cpp)
+kyv_unity_group(kyv_outline
+    src/outline/rwbselectedit.cpp
+    src/outline/rwbserial.cpp)
+kyv_unity_group(kyv_outline
+    src/outline/rwbshift.cpp
+    src/outline/rwbsplinetangents.cpp
+    src/outline/rwbstrikelist.cpp
+    src/outline/rwbtangentmark.cpp
+    src/outline/rwbtargetgrid.cpp
+    src/outline/rwbtransform.cpp
+    src/outline/rwbturnpoints.cpp
+    src/outline/rwbzrprepare.cpp)
+kyv_unity_group(kyv_outlinefiles
+    src/outlinefiles/chatable.cpp
+    src/outlinefiles/chunkchar.cpp
+    src/outlinefiles/chunkfile.cpp)
+kyv_unity_group(kyv_outlinefiles
+    src/outlinefiles/dapack.cpp
+    src/outlinefiles/hintchar.cpp
+    src/outlinefiles/smffile.cpp)
+kyv_unity_group(kyv_outlinefontfiles
+    src/outlinefontfiles/rwbhintglyph.cpp
+    src/outlinefontfiles/rwsfontfile.cpp)
+kyv_unity_group(kyv_outlinerecords
+    src/outlinerecords/anglefold.cpp
+    src/outlinerecords/kernelservices_k22b.cpp
+    src/outlinerecords/rwbcharacter.cpp
+    src/outlinerecords/rwbcontours.cpp
+    src/outlinerecords/rwbextra.cpp
+    src/outlinerecords/rwbgeometry.cpp
+    src/outlinerecords/rwbkernels.cpp)
+kyv_unity_group(kyv_ped
+    src/ped/pedcontext.cpp
+    src/ped/pedgrammar.cpp)
+kyv_unity_group(kyv_ped
+    src/ped/pedparse.cpp
+    src/ped/pedtext.cpp
+    src/ped/pedlexer.cpp)
+kyv_unity_group(kyv_postscript
+    src/postscript/psarith.cpp
+    src/postscript/psarrayops.cpp
+    src/postscript/pscolor.cpp
+    src/postscript/psconfine.cpp
+    src/postscript/pscontrol.cpp
+    src/postscript/pscopy.cpp
+    src/postscript/psdevice.cpp
+    src/postscript/psdict.cpp)
+kyv_unity_group(kyv_postscript
+    src/postscript/psdictops.cpp
+    src/postscript/psdump.cpp
+    src/postscript/psenv.cpp
+    src/postscript/pseps.cpp
+    src/postscript/pserror.cpp
+    src/postscript/psexec.cpp
+    src/postscript/psfile.cpp
+    src/postscript/psfileops.cpp)
+kyv_unity_group(kyv_postscript
+    src/postscript/psgstate.cpp
+    src/postscript/pshost.cpp
+    src/postscript/psinit.cpp
+    src/postscript/psitem.cpp)
+kyv_unity_group(kyv_postscript
+    src/postscript/psmatrixops.cpp
+    src/postscript/psopcodes.cpp
+    src/postscript/psmatrix.cpp)
+kyv_unity_group(kyv_postscript
+    src/postscript/pspathops.cpp
+    src/postscript/psprintops.cpp
+    src/postscript/psrelational.cpp
+    src/postscript/pssaveops.cpp
+    src/postscript/psscan.cpp
+    src/postscript/psstackops.cpp
+    src/postscript/psstring.cpp
+    src/postscript/psstringops.cpp)
+kyv_unity_group(kyv_postscript
+    src/postscript/pstypeops.cpp
+    src/postscript/tgfboxes.cpp
+    src/postscript/tgfrecords.cpp
+    src/postscript/tgfservices.cpp
+    src/postscript/vmutil.cpp)
+kyv_unity_group(kyv_psfonts
+    src/postscript/fonts/psfontdict.cpp
+    src/postscript/fonts/psfontsignets.cpp
+    src/postscript/fonts/psfonts.cpp)
+kyv_unity_group(kyv_psfonts
+    src/postscript/fonts/psshow.cpp
+    src/postscript/fonts/psstdencoding.cpp)
+kyv_unity_group(kyv_sfnt
+    src/sfnt/sfntbase.cpp
+    src/sfnt/sfntcmap.cpp
+    src/sfnt/sfntcmapuvs.cpp
+    src/sfnt/sfntcolr.cpp)
+kyv_unity_group(kyv_sfnt
+    src/sfnt/sfnteblcstrikes.cpp
+    src/sfnt/sfntfields.cpp
+    src/sfnt/sfntfile.cpp
+    src/sfnt/sfntgasp.cpp
+    src/sfnt/sfntgdef.cpp
+    src/sfnt/sfntglyf.cpp
+    src/sfnt/sfnthead.cpp
+    src/sfnt/sfntimplied.cpp)
+kyv_unity_group(kyv_sfnt
+    src/sfnt/sfntinstr.cpp
+    src/sfnt/sfntkern.cpp
+    src/sfnt/sfntmetrics.cpp
+    src/sfnt/sfntname.cpp
+    src/sfnt/sfntnum.cpp
+    src/sfnt/sfntos2.cpp
+    src/sfnt/sfntpost.cpp
+    src/sfnt/sfntpostnames.cpp)
+kyv_unity_group(kyv_sfnt
+    src/sfnt/ttcfile.cpp
+    src/sfnt/ttoutbuffer.cpp)
+kyv_unity_group(kyv_sfntcore
+    src/sfntcore/dynarray.cpp
+    src/sfntcore/outfileio.cpp
+    src/sfntcore/readtable.cpp
+    src/sfntcore/sfntcause.cpp)
+kyv_unity_group(kyv_sfntcore
+    src/sfntcore/sidtable.cpp
+    src/sfntcore/uclist.cpp
+    src/sfntcore/zovalloc.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemaxisedges.cpp
+    src/kernels/stems/stemaxislink.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemaxisrows.cpp
+    src/kernels/stems/stemcornerstems.cpp
+    src/kernels/stems/stemcurveextremes.cpp
+    src/kernels/stems/stemcurvemeasure.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemdiagadjust.cpp
+    src/kernels/stems/stemdiagonals.cpp
+    src/kernels/stems/stemdots.cpp
+    src/kernels/stems/stemedgegrid.cpp
+    src/kernels/stems/stemedgelinks.cpp
+    src/kernels/stems/stemcurveruns.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemengine.cpp
+    src/kernels/stems/stemextlinks.cpp
+    src/kernels/stems/stemextremefit.cpp
+    src/kernels/stems/stemgeometry.cpp
+    src/kernels/stems/stemgroupadjust.cpp
+    src/kernels/stems/stemlistbuild.cpp
+    src/kernels/stems/stemmarking.cpp
+    src/kernels/stems/stemonebased.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemrecog.cpp
+    src/kernels/stems/stemscaling.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemsightline.cpp
+    src/kernels/stems/stemstretch.cpp
+    src/kernels/stems/stemstrokeends.cpp
+    src/kernels/stems/stemtables.cpp)
+kyv_unity_group(kyv_stems
+    src/kernels/stems/stemwidthsample.cpp
+    src/kernels/stems/stemworklists.cpp)
+kyv_unity_group(kyv_tables
+    src/tables/qzovautohintsettings.cpp
+    src/tables/qzovffbasenodes.cpp
+    src/tables/qzovffcffglyphlists.cpp)
+kyv_unity_group(kyv_tables
+    src/tables/qzovffcmapnodes.cpp
+    src/tables/qzovffcolrnodes.cpp
+    src/tables/qzovffebdtnodes.cpp
+    src/tables/qzovfffieldstruct.cpp
+    src/tables/qzovffgaspnodes.cpp
+    src/tables/qzovffgdefnodes.cpp
+    src/tables/qzovffglyphnames.cpp
+    src/tables/qzovffcffnodes.cpp)
+kyv_unity_group(kyv_tables
+    src/tables/qzovffheadnodes.cpp
+    src/tables/qzovffkernnodes.cpp
+    src/tables/qzovffmetricsnodes.cpp
+    src/tables/qzovffnamenodes.cpp
+    src/tables/qzovffotf.cpp
+    src/tables/qzovffotffontlevel.cpp
+    src/tables/qzovffotfglyphs.cpp
+    src/tables/qzovffos2nodes.cpp)
+kyv_unity_group(kyv_tables
+    src/tables/qzovffotfimages.cpp
+    src/tables/qzovffotfmainnode.cpp
+    src/tables/qzovffpostnode.cpp
+    src/tables/qzovffttcnodes.cpp
+    src/tables/qzovffuglnode.cpp
+    src/tables/qzovfilefactory.cpp
+    src/tables/qzovfilesettings.cpp)
+kyv_unity_group(kyv_textviewers
+    src/textviewers/otfkerndisplay.cpp
+    src/textviewers/qzovffcharcomptool.cpp
+    src/textviewers/qzovfftextfunction.cpp
+    src/textviewers/qzovnodetableservices.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovaffinetemplate.cpp
+    src/tools/qzovffaffinetransformtool.cpp
+    src/tools/qzovffbkgtool.cpp
+    src/tools/qzovffchannelizetool.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovffconstructtool.cpp
+    src/tools/qzovffcontouringtool.cpp
+    src/tools/qzovffcontoursequencetool.cpp
+    src/tools/qzovffcopyedit.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovfffoldhltools.cpp
+    src/tools/qzovfffuncsmf.cpp
+    src/tools/qzovffguidelinetools.cpp
+    src/tools/qzovffidiscontool.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovffimprovetool.cpp
+    src/tools/qzovffinterpoltool.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovffitaliccroptools.cpp
+    src/tools/qzovffmergetool.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovffroundingtool.cpp
+    src/tools/qzovffshifttool.cpp
+    src/tools/qzovffstemadjusttool.cpp)
+kyv_unity_group(kyv_tools
+    src/tools/qzovfftdiscontool.cpp
+    src/tools/qzovfftransformtool.cpp)
+kyv_unity_group(kyv_unicode
+    src/unicode/codepagecharsets.cpp
+    src/unicode/codepagetables.cpp
+    src/unicode/fontnamesplit.cpp
+    src/unicode/languagesets.cpp
+    src/unicode/languagetable.cpp
+    src/unicode/layoutglyphstring.cpp
+    src/unicode/os2ranges.cpp
+    src/unicode/languagecontents.cpp)
+kyv_unity_group(kyv_unicode
+    src/unicode/os2rangetable.cpp
+    src/unicode/unicodenames.cpp
+    src/unicode/unicodenametable.cpp
+    src/unicode/utfconvert.cpp
+    src/unicode/unihan.cpp)
+kyv_unity_group(kyv_viewers
+    src/viewers/otfcodewidget.cpp
+    src/viewers/otfdiffdisplay.cpp)
+kyv_unity_group(kyv_viewers
+    src/viewers/otfglyfdisplay.cpp
+    src/viewers/otfnamemodel.cpp
+    src/viewers/otfshowflags.cpp
+    src/viewers/qzovffcharselector.cpp)
+kyv_unity_group(kyv_viewers
+    src/viewers/qzovffcharwidget.cpp
+    src/viewers/qzovffdiffmodel.cpp
+    src/viewers/qzovffdisplay.cpp
+    src/viewers/qzovfffontselector.cpp)
+kyv_unity_group(kyv_viewers
+    src/viewers/qzovfffontwidget.cpp
+    src/viewers/qzovffprint.cpp)
+kyv_unity_group(kyv_viewers
+    src/viewers/qzovfftext.cpp
+    src/viewers/qzovwheelstepper.cpp)
+kyv_unity_group(test_app
+    tests/app/test_application.cpp
+    tests/app/test_autohintsettings.cpp
+    tests/app/test_browsermain.cpp
+    tests/app/test_browsersweep.cpp
+    tests/app/test_charsettings.cpp)
+kyv_unity_group(test_app
+    tests/app/test_decodemessages.cpp
+    tests/app/test_display.cpp
+    tests/app/test_editorservices.cpp
+    tests/app/test_endtoend.cpp)
+kyv_unity_group(test_app
+    tests/app/test_glyfcopytool.cpp
+    tests/app/test_glypheditorui.cpp
+    tests/app/test_logview.cpp)
+kyv_unity_group(test_app
+    tests/app/test_messenger.cpp
+    tests/app/test_pathselectors.cpp
+    tests/app/test_pivra.cpp)
+kyv_unity_group(test_app
+    tests/app/test_prefsdialog.cpp
+    tests/app/test_settings.cpp)
+kyv_unity_group(test_app
+    tests/app/test_shortcuts.cpp
+    tests/app/test_smfservices.cpp)
+kyv_unity_group(test_app
+    tests/app/test_strokedatawindow.cpp
+    tests/app/test_unihaninfo.cpp)
+kyv_unity_group(test_autohint
+    tests/autohint/test_ahcontours.cpp
+    tests/autohint/test_ahstems.cpp
+    tests/autohint/test_autohintqq.cpp
+    tests/autohint/test_glyfbuild.cpp)
+kyv_unity_group(test_autohint
+    tests/autohint/test_t1hints.cpp
+    tests/autohint/test_ttprogram.cpp)
+kyv_unity_group(test_backends
+    tests/backends/correction/test_checkkernels.cpp
+    tests/backends/correction/test_contourcross.cpp
+    tests/backends/correction/test_cornerrounding.cpp
+    tests/backends/correction/test_correctionrandom.cpp
+    tests/backends/correction/test_correctionrealglyphs.cpp)
+kyv_unity_group(test_backends
+    tests/backends/correction/test_corrections.cpp
+    tests/backends/correction/test_curveroutines.cpp
+    tests/backends/correction/test_outlinemoments.cpp
+    tests/backends/correction/test_roundingglyphs.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_backconversion.cpp
+    tests/backends/drivers/test_channelizedriver.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_channelizefonts.cpp
+    tests/backends/drivers/test_cnkernelbe.cpp
+    tests/backends/drivers/test_construct.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_contouringbackend.cpp
+    tests/backends/drivers/test_contourpairing.cpp
+    tests/backends/drivers/test_digitizedriver.cpp
+    tests/backends/drivers/test_guidelinedrivers.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_idiscondriver.cpp
+    tests/backends/drivers/test_idisconfonts.cpp
+    tests/backends/drivers/test_improvedriver.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_improvesecondrun.cpp
+    tests/backends/drivers/test_interpolationfonts.cpp
+    tests/backends/drivers/test_interpolationprep.cpp
+    tests/backends/drivers/test_interpolationrecords.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_merge.cpp
+    tests/backends/drivers/test_mirrorfold.cpp
+    tests/backends/drivers/test_pointequalize.cpp
+    tests/backends/drivers/test_roundingdrivers.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_roundingfonts.cpp
+    tests/backends/drivers/test_roundingunits.cpp
+    tests/backends/drivers/test_segmentlists.cpp
+    tests/backends/drivers/test_stemadjust.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_xdiscondriver.cpp
+    tests/backends/drivers/test_xdisconglyphs.cpp)
+kyv_unity_group(test_browser
+    tests/browser/test_clipring.cpp
+    tests/browser/test_collectiontree.cpp
+    tests/browser/test_defaulttool.cpp
+    tests/browser/test_dockwidget.cpp
+    tests/browser/test_editor.cpp)
+kyv_unity_group(test_browser
+    tests/browser/test_editorbuttons.cpp
+    tests/browser/test_editwindows.cpp)
+kyv_unity_group(test_browser
+    tests/browser/test_nodewidget.cpp
+    tests/browser/test_nodewidgetactions.cpp
+    tests/browser/test_nodewindow.cpp)
+kyv_unity_group(test_checker
+    tests/checker/formwalk.cpp
+    tests/checker/test_bitmapfunction.cpp
+    tests/checker/test_checkerforms.cpp
+    tests/checker/test_checkerlogic.cpp
+    tests/checker/test_checkermodels.cpp)
+kyv_unity_group(test_checker
+    tests/checker/test_checkerpageforms.cpp
+    tests/checker/test_languagemodel.cpp
+    tests/checker/test_rangespages.cpp)
+kyv_unity_group(test_dictionary
+    tests/dictionary/test_basedictionary.cpp
+    tests/dictionary/test_comments.cpp
+    tests/dictionary/test_descriptions.cpp
+    tests/dictionary/test_layoutcomments.cpp
+    tests/dictionary/test_realfonts.cpp
+    tests/dictionary/test_tablecomments.cpp
+    tests/dictionary/test_valuetexts.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/capture/test_capture.cpp
+    tests/drawing/capture/test_capturecombine.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/capture/test_zrcapture.cpp
+    tests/drawing/capture/test_zrcombine.cpp
+    tests/drawing/capture/test_zroracle.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_cleanuporacles.cpp
+    tests/drawing/geometry/test_combine.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_combineoracles.cpp
+    tests/drawing/geometry/test_crossings.cpp
+    tests/drawing/geometry/test_dumps.cpp
+    tests/drawing/geometry/test_fillet.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_fitting.cpp
+    tests/drawing/geometry/test_inside.cpp
+    tests/drawing/geometry/test_join.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_libraryop.cpp
+    tests/drawing/geometry/test_offset.cpp
+    tests/drawing/geometry/test_offsetoracles.cpp
+    tests/drawing/geometry/test_oracles.cpp
+    tests/drawing/geometry/test_orientation.cpp
+    tests/drawing/geometry/test_primitives.cpp
+    tests/drawing/geometry/test_segmentchains.cpp
+    tests/drawing/geometry/test_signetcopy.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_simplify.cpp
+    tests/drawing/geometry/test_stroke.cpp
+    tests/drawing/geometry/test_strokeoracles.cpp
+    tests/drawing/geometry/test_transform.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_treecopy.cpp
+    tests/drawing/geometry/test_treeedit.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/geometry/test_treeoracles.cpp
+    tests/drawing/test_epsconvert.cpp
+    tests/drawing/test_epsexport.cpp)
+kyv_unity_group(test_drawing
+    tests/drawing/test_epstext.cpp
+    tests/drawing/test_svgexport.cpp
+    tests/drawing/test_svgimport.cpp
+    tests/drawing/test_tgfgeometry.cpp)
+kyv_unity_group(test_editor
+    tests/editor/panelfixtures.cpp
+    tests/editor/test_chardigitize.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_charmetrics.cpp
+    tests/editor/test_charreview.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_charselect.cpp
+    tests/editor/test_charsetup.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_gridfunction.cpp
+    tests/editor/test_guidelinespanel.cpp
+    tests/editor/test_importfunction.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_install.cpp
+    tests/editor/test_interpolpanels.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_measurefunction.cpp
+    tests/editor/test_mergebkgpanels.cpp
+    tests/editor/test_paneldock.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_quickmode.cpp
+    tests/editor/test_roundingpanels.cpp
+    tests/editor/test_scene.cpp
+    tests/editor/test_shapepanels.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_shiftpanel.cpp
+    tests/editor/test_smfpanel.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_smoke.cpp
+    tests/editor/test_storedlengths.cpp)
+kyv_unity_group(test_editor
+    tests/editor/test_toolbox.cpp
+    tests/editor/test_toolsettings.cpp
+    tests/editor/test_truetypesave.cpp
+    tests/editor/test_unscaledtext.cpp)
+kyv_unity_group(test_exchange
+    tests/exchange/fea/test_feagsub.cpp
+    tests/exchange/fea/test_featables.cpp
+    tests/exchange/fea/test_featureexport.cpp
+    tests/exchange/fea/test_featureexportfonts.cpp)
+kyv_unity_group(test_exchange
+    tests/exchange/features/test_featurecompile.cpp
+    tests/exchange/features/test_name2gid.cpp)
+kyv_unity_group(test_exchange
+    tests/exchange/metrics/test_featurenames.cpp
+    tests/exchange/metrics/test_kernpairs.cpp)
+kyv_unity_group(test_exchange
+    tests/exchange/ped/test_pedclasses.cpp
+    tests/exchange/ped/test_pedpairs.cpp
+    tests/exchange/ped/test_pedqueries.cpp
+    tests/exchange/metrics/test_zfmfile.cpp)
+kyv_unity_group(test_exchange
+    tests/exchange/test_featureimport.cpp
+    tests/exchange/test_exportdialog.cpp)
+kyv_unity_group(test_exchange
+    tests/exchange/test_glyphdatacopy.cpp
+    tests/exchange/test_otfdialogs.cpp
+    tests/exchange/test_outlineexport.cpp)
+kyv_unity_group(test_fuzz
+    tests/fuzz/test_backendsreplay.cpp
+    tests/fuzz/test_cffreplay.cpp
+    tests/fuzz/test_charstringreplay.cpp
+    tests/fuzz/test_contoursreplay.cpp)
+kyv_unity_group(test_fuzz
+    tests/fuzz/test_editreplay.cpp
+    tests/fuzz/test_epsreplay.cpp
+    tests/fuzz/test_featuresreplay.cpp
+    tests/fuzz/test_listingreplay.cpp
+    tests/fuzz/test_pedreplay.cpp
+    tests/fuzz/test_postscriptreplay.cpp)
+kyv_unity_group(test_fuzz
+    tests/fuzz/test_replay.cpp
+    tests/fuzz/test_stemsreplay.cpp
+    tests/fuzz/test_svgreplay.cpp
+    tests/fuzz/test_unihanreplay.cpp
+    tests/fuzz/test_utfreplay.cpp)
+kyv_unity_group(test_glyph
+    tests/glyph/test_charset.cpp
+    tests/glyph/test_charsettingscopy.cpp
+    tests/glyph/test_coveragefill.cpp)
+kyv_unity_group(test_glyph
+    tests/glyph/test_ffcharacter.cpp
+    tests/glyph/test_fontinterface.cpp)
+kyv_unity_group(test_glyph
+    tests/glyph/test_glyphcopy.cpp
+    tests/glyph/test_glyphimage.cpp
+    tests/glyph/test_glyphpaint.cpp)
+kyv_unity_group(test_glyph
+    tests/glyph/test_glyphundo.cpp
+    tests/glyph/test_guidesdisplay.cpp
+    tests/glyph/test_outline.cpp)
+kyv_unity_group(test_glyph
+    tests/glyph/test_outlinehit.cpp
+    tests/glyph/test_paintmapping.cpp
+    tests/glyph/test_selection.cpp
+    tests/glyph/test_thinlines.cpp)
+kyv_unity_group(test_glyphdata
+    tests/glyphdata/test_cffautohint.cpp
+    tests/glyphdata/test_bezrreader.cpp)
+kyv_unity_group(test_glyphdata
+    tests/glyphdata/test_cffcontourpoints.cpp
+    tests/glyphdata/test_cffnames.cpp
+    tests/glyphdata/test_cffreader.cpp)
+kyv_unity_group(test_glyphdata
+    tests/glyphdata/test_ttautohintfonts.cpp
+    tests/glyphdata/test_uglafm.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/contouring/test_backtobe.cpp
+    tests/kernels/contouring/test_betozr.cpp
+    tests/kernels/contouring/test_cnbe.cpp
+    tests/kernels/contouring/test_cnloops.cpp
+    tests/kernels/contouring/test_cnsecondrun.cpp
+    tests/kernels/contouring/test_cnwhole.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/contouring/test_contouring.cpp
+    tests/kernels/contouring/test_contouringglyphs.cpp
+    tests/kernels/contouring/test_cutgeometry.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/contouring/test_offsetstart.cpp
+    tests/kernels/contouring/test_pieceintersect.cpp
+    tests/kernels/contouring/test_raycut.cpp
+    tests/kernels/contouring/test_roundgeometry.cpp
+    tests/kernels/curvegeometry/test_biarcsampling.cpp
+    tests/kernels/curvegeometry/test_conicarc.cpp
+    tests/kernels/curvegeometry/test_conicfits.cpp
+    tests/kernels/curvegeometry/test_contourchecks.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/curvegeometry/test_contourfromtypes.cpp
+    tests/kernels/curvegeometry/test_contourident.cpp
+    tests/kernels/curvegeometry/test_contournesting.cpp
+    tests/kernels/curvegeometry/test_correctionsteps.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/curvegeometry/test_cubicfitting.cpp
+    tests/kernels/curvegeometry/test_curveedgeline.cpp
+    tests/kernels/curvegeometry/test_curverealglyphs.cpp
+    tests/kernels/curvegeometry/test_curvetangents.cpp
+    tests/kernels/curvegeometry/test_degenerate.cpp
+    tests/kernels/curvegeometry/test_diagonalmarks.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/curvegeometry/test_edgegeometry.cpp
+    tests/kernels/curvegeometry/test_growablevaluelist.cpp
+    tests/kernels/curvegeometry/test_keptways.cpp
+    tests/kernels/curvegeometry/test_nonfinite.cpp
+    tests/kernels/curvegeometry/test_realcontours.cpp
+    tests/kernels/curvegeometry/test_realfits.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/curvegeometry/test_rungeometry.cpp
+    tests/kernels/curvegeometry/test_segmentequalize.cpp
+    tests/kernels/curvegeometry/test_smalloutlineops.cpp
+    tests/kernels/curvegeometry/test_stemorder.cpp
+    tests/kernels/curvegeometry/test_stemservices.cpp
+    tests/kernels/disconnectors/test_disconnectors.cpp
+    tests/kernels/disconnectors/test_disconnectorsrandom.cpp
+    tests/kernels/disconnectors/test_lineservices.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/disconnectors/test_tdisconnector.cpp
+    tests/kernels/hiddenlines/test_hlcombine.cpp
+    tests/kernels/hiddenlines/test_hlcontain.cpp
+    tests/kernels/hiddenlines/test_hlcut.cpp
+    tests/kernels/hiddenlines/test_hlcutarcs.cpp
+    tests/kernels/hiddenlines/test_hlcutoracle.cpp
+    tests/kernels/hiddenlines/test_hldropflat.cpp
+    tests/kernels/hiddenlines/test_hlglyphs.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/hiddenlines/test_hlload.cpp
+    tests/kernels/hiddenlines/test_hlplan.cpp
+    tests/kernels/hiddenlines/test_hlsecondrun.cpp
+    tests/kernels/pointarrays/test_pointarrays.cpp
+    tests/kernels/stems/test_stemadjust.cpp
+    tests/kernels/stems/test_stemaxisedges.cpp
+    tests/kernels/stems/test_stemaxisglyphs.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemaxislink.cpp
+    tests/kernels/stems/test_stemaxisrows.cpp
+    tests/kernels/stems/test_stemcornerstems.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemcurvesreal.cpp
+    tests/kernels/stems/test_stemcurves.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemdiagonals.cpp
+    tests/kernels/stems/test_stemdots.cpp
+    tests/kernels/stems/test_stemedgelinks.cpp
+    tests/kernels/stems/test_stemengine.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemextremes.cpp
+    tests/kernels/stems/test_stemgeometry.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemmarking.cpp
+    tests/kernels/stems/test_stemrecog.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemscaling.cpp
+    tests/kernels/stems/test_stemserifs.cpp)
+kyv_unity_group(test_kernels
+    tests/kernels/stems/test_stemstrokeends.cpp
+    tests/kernels/stems/test_stemtables.cpp
+    tests/kernels/stems/test_stemworklists.cpp)
+kyv_unity_group(test_layout
+    tests/layout/test_layoutencode.cpp
+    tests/layout/test_layoutencodefonts.cpp
+    tests/layout/test_layoutfeaturenodes.cpp
+    tests/layout/test_layoutflatlists.cpp
+    tests/layout/test_layoutnodes.cpp)
+kyv_unity_group(test_layoutmodel
+    tests/layoutmodel/test_layoutdecode.cpp
+    tests/layoutmodel/test_layoutdecode_fonts.cpp
+    tests/layoutmodel/test_layoutmodel.cpp
+    tests/layoutmodel/test_layoutwalkers.cpp)
+kyv_unity_group(test_layoutview
+    tests/layoutview/test_layoutdisplayhelpers.cpp
+    tests/layoutview/test_layoutkernelsfonts.cpp)
+kyv_unity_group(test_listing
+    tests/listing/aat/test_aatfonts.cpp
+    tests/listing/aat/test_aatlisters.cpp
+    tests/listing/aat/test_aatshared.cpp)
+kyv_unity_group(test_listing
+    tests/listing/test_layoutframe.cpp
+    tests/listing/test_layoutoracle.cpp)
+kyv_unity_group(test_listing
+    tests/listing/test_layoutparts.cpp
+    tests/listing/test_listingreaders.cpp
+    tests/listing/test_listingwrite.cpp)
+kyv_unity_group(test_listing
+    tests/listing/test_ttdumpfixtures.cpp
+    tests/listing/test_ttdumpgdef.cpp
+    tests/listing/test_ttdumpglyphs.cpp
+    tests/listing/test_ttdumpfonts.cpp)
+kyv_unity_group(test_listing
+    tests/listing/test_ttdumpglyphsfonts.cpp
+    tests/listing/test_ttdumptables.cpp)
+kyv_unity_group(test_listing
+    tests/listing/test_ttdumptablesfonts.cpp
+    tests/listing/test_ttinstr.cpp
+    tests/listing/test_ttreaders.cpp)
+kyv_unity_group(test_nodes
+    tests/nodes/test_clipboard.cpp
+    tests/nodes/test_dump.cpp
+    tests/nodes/test_filekinds.cpp)
+kyv_unity_group(test_nodes
+    tests/nodes/test_filenode.cpp
+    tests/nodes/test_helpers.cpp
+    tests/nodes/test_list.cpp
+    tests/nodes/test_movevalue.cpp
+    tests/nodes/test_nodetree.cpp
+    tests/nodes/test_tablistitems.cpp
+    tests/nodes/test_validator.cpp
+    tests/nodes/test_values.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_betozr.cpp
+    tests/outline/test_convert.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_detail.cpp
+    tests/outline/test_guideadjust.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_guidelines.cpp
+    tests/outline/test_pointedits.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_pointremoval.cpp
+    tests/outline/test_pointsearch.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_pointshift.cpp
+    tests/outline/test_qq.cpp
+    tests/outline/test_qqback.cpp
+    tests/outline/test_realglyphs.cpp
+    tests/outline/test_rwbcharacter.cpp
+    tests/outline/test_rwbcopy.cpp
+    tests/outline/test_rwbheader.cpp
+    tests/outline/test_rwbkernels.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_rwblines.cpp
+    tests/outline/test_rwbpath.cpp
+    tests/outline/test_rwbqueries.cpp
+    tests/outline/test_rwbrealglyphs.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_rwbselect.cpp
+    tests/outline/test_rwbserial.cpp
+    tests/outline/test_rwbtransform.cpp
+    tests/outline/test_selectionedits.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_splinetangents.cpp
+    tests/outline/test_strikelist.cpp)
+kyv_unity_group(test_outline
+    tests/outline/test_zrprepare.cpp
+    tests/outline/test_zrtoconic.cpp)
+kyv_unity_group(test_outlinefiles
+    tests/outlinefiles/test_chatable.cpp
+    tests/outlinefiles/test_chunkchar.cpp
+    tests/outlinefiles/test_chunkfile.cpp
+    tests/outlinefiles/test_dachar.cpp
+    tests/outlinefiles/test_dafile.cpp
+    tests/outlinefiles/test_dapack.cpp
+    tests/outlinefiles/test_hintchar.cpp
+    tests/outlinefiles/test_outfileio.cpp)
+kyv_unity_group(test_outlinefiles
+    tests/outlinefiles/test_readline.cpp
+    tests/outlinefiles/test_readtable.cpp
+    tests/outlinefiles/test_smffile.cpp)
+kyv_unity_group(test_outlinefontfiles
+    tests/outlinefontfiles/test_rwbhintglyph.cpp
+    tests/outlinefontfiles/test_rwsfontfile.cpp)
+kyv_unity_group(test_outlinerecords
+    tests/outlinerecords/test_rwbcontours.cpp
+    tests/outlinerecords/test_rwbgeometry.cpp)
+kyv_unity_group(test_ped
+    tests/ped/test_pedfontforge.cpp
+    tests/ped/test_pedgrammar.cpp
+    tests/ped/test_pedlexer.cpp
+    tests/ped/test_pedtext.cpp)
+kyv_unity_group(test_postscript
+    tests/postscript/fonts/t1fixtures.cpp
+    tests/postscript/fonts/test_badfonts.cpp
+    tests/postscript/fonts/test_fontdict.cpp
+    tests/postscript/fonts/test_fontsignets.cpp
+    tests/postscript/fonts/test_fontsignetsoracle.cpp
+    tests/postscript/fonts/test_gsoracle.cpp
+    tests/postscript/fonts/test_metrics.cpp)
+kyv_unity_group(test_postscript
+    tests/postscript/fonts/test_show.cpp
+    tests/postscript/fonts/test_stdencoding.cpp)
+kyv_unity_group(test_postscript
+    tests/postscript/test_psdevice.cpp
+    tests/postscript/test_psdict.cpp
+    tests/postscript/test_psfileops.cpp)
+kyv_unity_group(test_postscript
+    tests/postscript/test_pshost.cpp
+    tests/postscript/test_psinterp.cpp
+    tests/postscript/test_psitem.cpp
+    tests/postscript/test_psmatrix.cpp
+    tests/postscript/test_psmatrixops.cpp
+    tests/postscript/test_psoperators.cpp
+    tests/postscript/test_psoracle.cpp
+    tests/postscript/test_pspath.cpp)
+kyv_unity_group(test_postscript
+    tests/postscript/test_pspathops.cpp
+    tests/postscript/test_psprintops.cpp
+    tests/postscript/test_pssaveops.cpp
+    tests/postscript/test_psstring.cpp
+    tests/postscript/test_tgfboxes.cpp
+    tests/postscript/test_tgfrecords.cpp
+    tests/postscript/test_vmutil.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_ebdt.cpp
+    tests/sfnt/test_implied.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_sfntbase.cpp
+    tests/sfnt/test_sfntcmap.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_sfntcolr.cpp
+    tests/sfnt/test_sfnteblcstrikes.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_sfntfile.cpp
+    tests/sfnt/test_sfntgasp.cpp
+    tests/sfnt/test_sfntgdef.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_sfntmetrics.cpp
+    tests/sfnt/test_sfntkern.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_sfntnum.cpp
+    tests/sfnt/test_sfntos2.cpp)
+kyv_unity_group(test_sfnt
+    tests/sfnt/test_ttcfile.cpp
+    tests/sfnt/test_ttoutbuffer.cpp)
+kyv_unity_group(test_sfntcore
+    tests/sfntcore/test_dynarray.cpp
+    tests/sfntcore/test_sidtable.cpp
+    tests/sfntcore/test_uclist.cpp
+    tests/sfntcore/test_zovalloc.cpp)
+kyv_unity_group(test_tables
+    tests/tables/test_basenodes.cpp
+    tests/tables/test_cffnode.cpp
+    tests/tables/test_cffnodes.cpp
+    tests/tables/test_characterlayout.cpp
+    tests/tables/test_cmapnodes.cpp)
+kyv_unity_group(test_tables
+    tests/tables/test_collection.cpp
+    tests/tables/test_colrnodes.cpp)
+kyv_unity_group(test_tables
+    tests/tables/test_fontfile.cpp
+    tests/tables/test_fontinterface_fontlevel.cpp)
+kyv_unity_group(test_tables
+    tests/tables/test_gdefnodes.cpp
+    tests/tables/test_glyfnodes.cpp
+    tests/tables/test_glyphmodelfonts.cpp
+    tests/tables/test_glyphnames.cpp)
+kyv_unity_group(test_tables
+    tests/tables/test_metricsnodes.cpp
+    tests/tables/test_mutations.cpp
+    tests/tables/test_namenode.cpp)
+kyv_unity_group(test_tables
+    tests/tables/test_postnode.cpp
+    tests/tables/test_tablelisting.cpp
+    tests/tables/test_uglnode.cpp)
+kyv_unity_group(test_textviewers
+    tests/textviewers/nodetablefake.cpp
+    tests/textviewers/test_charcomp.cpp)
+kyv_unity_group(test_tools
+    tests/tools/test_affinetemplate.cpp
+    tests/tools/test_affinetransformtool.cpp
+    tests/tools/test_bkgtool.cpp)
+kyv_unity_group(test_tools
+    tests/tools/test_contouringtool.cpp
+    tests/tools/test_contoursequencetool.cpp)
+kyv_unity_group(test_unicode
+    tests/unicode/test_fontnamesplit.cpp
+    tests/unicode/test_languagetable.cpp
+    tests/unicode/test_layoutglyphstring.cpp
+    tests/unicode/test_os2ranges.cpp
+    tests/unicode/test_unihan.cpp)
+kyv_unity_group(test_unicode
+    tests/unicode/test_unihantext.cpp
+    tests/unicode/test_utfconvert.cpp)
+kyv_unity_group(test_viewers
+    tests/viewers/test_diffdisplay.cpp
+    tests/viewers/test_codewidget.cpp)
+kyv_unity_group(test_viewers
+    tests/viewers/test_diffmodel.cpp
+    tests/viewers/test_displaybases.cpp
+    tests/viewers/test_fontdisplay.cpp
+    tests/viewers/test_fontgrid.cpp)
+kyv_unity_group(test_viewers
+    tests/viewers/test_glyfcopytool.cpp
+    tests/viewers/test_gridsmoke.cpp
+    tests/viewers/test_namemodel.cpp
+    tests/viewers/test_glyfdisplay.cpp)
+kyv_unity_group(test_viewers
+    tests/viewers/test_print.cpp
+    tests/viewers/test_selectors.cpp
+    tests/viewers/test_showflagslots.cpp
+    tests/viewers/test_textline.cpp)
