@@ -5,6 +5,7 @@
 #include "fontcopies.h"
 #include "qzovfffunccharedit.h"
 #include "qzovoutlineselection.h"
+#include "wholefonts.h"
 
 #include <QTransform>
 
@@ -185,17 +186,21 @@ TEST_F(GlyphSaveTest, MovedPointSavedAndEverythingElseKept)
 
 namespace {
 
-// fontTools on two collections: per member, the glyphs whose charstring
-// bytes differ (at most a few), then per table tag how many distinct table
-// offsets the members use, before and after.
-QString collectionVerdict(const QString &before, const QString &after)
+// fontTools on two collections: per member (the first, every step-th and
+// the last), the glyphs whose charstring bytes differ (at most a few), then
+// per table tag how many distinct table offsets the members use, before and
+// after.
+QString collectionVerdict(const QString &before, const QString &after, int step)
 {
     static const char *script = R"(
 import sys
 from fontTools.ttLib import TTCollection
 a, b = TTCollection(sys.argv[1], lazy=True), TTCollection(sys.argv[2], lazy=True)
+step = int(sys.argv[3])
 out = []
 for i, (fa, fb) in enumerate(zip(a.fonts, b.fonts)):
+    if i % step and i != len(a.fonts) - 1:
+        continue
     ia = fa['CFF '].cff.topDictIndex[0].CharStrings.charStringsIndex
     ib = fb['CFF '].cff.topDictIndex[0].CharStrings.charStringsIndex
     diff = [g for g in range(len(ia)) if g >= len(ib) or ia[g].bytecode != ib[g].bytecode][:4]
@@ -212,7 +217,7 @@ for t in sorted(set(sa) | set(sb)):
         out.append('%s shared by %s then %s' % (t.strip(), sa.get(t), sb.get(t)))
 print('\n'.join(out))
 )";
-    return pythonOutput(script, {before, after});
+    return pythonOutput(script, {before, after, QString::number(step)});
 }
 
 } // namespace
@@ -261,7 +266,9 @@ TEST_F(GlyphSaveTest, CollectionEditKeepsOtherProgramsAndSharing)
     item->finishUpdate();
     font.reset();
 
-    const QString verdict = collectionVerdict(QString::fromLatin1(source), path);
+    // The other members share one 'CFF ' (the last line says so): every
+    // fourth and the last stand for them unless whole fonts are asked for.
+    const QString verdict = collectionVerdict(QString::fromLatin1(source), path, kyvSampleStep(1, 4));
     const QStringList lines = verdict.split('\n');
     ASSERT_GE(lines.size(), 2) << verdict.toStdString();
     EXPECT_EQ(lines[0].toStdString(), QStringLiteral("member 0 65535 glyphs differ %1").arg(gid).toStdString());
