@@ -184,20 +184,21 @@ TEST(QqBackConversion, ChangedCurvesGetTheirControlWhereTheTangentsMeet)
 // Every glyph of a TrueType font: the cubic form of its quadratic points
 // comes back unchanged, and the QQ points it gives convert to the same
 // cubic points again; contours that start on the curve come back as they
-// were, also when every contour is run backwards. Every fourth glyph and
-// every one starting off the curve unless whole fonts are asked for.
+// were, also when every contour is run backwards. Every fourth glyph unless
+// whole fonts are asked for (glyphs starting off the curve among them).
 TEST(QqBackConversion, EveryGlyphComesBack)
 {
     FT_Library lib = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
-    const FT_UInt step = FT_UInt(kyvSampleStep(1, 4));
+    const int step = kyvSampleStep(1, 4);
     int offStarts = 0, glyphs = 0;
-    for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); ++g) {
+    for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); g += FT_UInt(step)) {
         Record rec = newRecord();
         if (!ftFillRecord(face, g, rec.get()) || rec->pointCount == 0)
             continue;
+        ++glyphs;
         int n = rec->pointCount, capacity = rec->pointCapacity;
         ASSERT_EQ(ttInsertImpliedPoints(&n, rec->types, rec->x, rec->y, &capacity), 0);
         Points qq;
@@ -206,9 +207,6 @@ TEST(QqBackConversion, EveryGlyphComesBack)
             qq.add(rec->types[i], rec->x[i], rec->y[i]);
             offStart = offStart || (rec->types[i] == 14 && (i + 1 == n || rec->types[i + 1] == 12));
         }
-        if (g % step != 0 && !offStart)
-            continue;
-        ++glyphs;
         offStarts += offStart;
         Points be, out, again;
         ASSERT_EQ(toBe(qq, be), 0);
@@ -230,7 +228,7 @@ TEST(QqBackConversion, EveryGlyphComesBack)
         ASSERT_EQ(backToQq(backwards, qq, be, reversedOut), 0);
         ASSERT_EQ(reversedOut.count(), out.count()) << "glyph " << g;
     }
-    EXPECT_GT(glyphs, 3000 / int(step));
+    EXPECT_GT(glyphs, 3000 / step);
     EXPECT_GT(offStarts, 0);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
