@@ -75,7 +75,8 @@ std::map<int, Points> freeTypePoints(const QString &path, int *loaded)
 }
 
 // fontTools' pen recording of every glyph of both files (components as
-// references): the glyphs whose drawing or advance differ, then "moved" when
+// references; every step-th glyph and the edited one unless whole fonts are
+// asked for): the glyphs whose drawing or advance differ, then "moved" when
 // the edited glyph has the point at (x1, y1) in place of (x0, y0) and kept
 // its advance.
 QString fontToolsVerdict(const QString &before, const QString &after, int gid, long x0, long y0, long x1, long y1)
@@ -96,6 +97,8 @@ def rec(gs, n):
             for op, args in p.value]
 changed, verdict = [], 'unmoved'
 for i, n in enumerate(order):
+    if i % int(sys.argv[8]) and i != gid:
+        continue
     ra, rb = rec(ga, n), rec(gb, n)
     if ra != rb or ga[n].width != gb[n].width:
         changed.append(i)
@@ -107,7 +110,7 @@ for i, n in enumerate(order):
 print('changed', *changed, verdict)
 )";
     return pythonOutput(script, {before, after, QString::number(gid), QString::number(x0), QString::number(y0),
-                                 QString::number(x1), QString::number(y1)});
+                                 QString::number(x1), QString::number(y1), QString::number(kyvSampleStep(1, 4))});
 }
 
 struct GlyphSaveTest : GlyphSceneTest {};
