@@ -25,6 +25,7 @@
 #include "qzovoutline.h"
 #include "rwbcharacter.h"
 #include "testpaths.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -287,11 +288,13 @@ TEST(EndToEnd, TwoFontsEachGetOneGlyphEditedAndSavedWhileEveryOtherGlyphStays)
         EXPECT_LE(r.ringEntries, 1);
         const QString saved = copies[int(i)];
 
-        // fontTools: only the edited glyph changed, by one point moved right.
+        // fontTools: only the edited glyph changed, by one point moved right
+        // (every fourth glyph and the edited one unless whole fonts are asked
+        // for; FreeType compares every glyph below).
         int status = 0;
         const std::string diff = run(QStringLiteral("/usr/bin/python3"),
                                      {QStringLiteral(KYV_TEST_DATA "/outlinediff.py"), QString::fromLatin1(f.source),
-                                      saved, QString::fromLatin1(f.glyph)},
+                                      saved, QString::fromLatin1(f.glyph), QString::number(kyvSampleStep(1, 4))},
                                      &status);
         ASSERT_EQ(status, 0) << diff;
         EXPECT_NE(diff.find(std::string("changed ") + f.glyph + "\n"), std::string::npos) << diff;

@@ -6,6 +6,7 @@
 #include "instrcodes.h"
 #include "pythonrun.h"
 #include "testpaths.h"
+#include "wholefonts.h"
 #include "zovalloc.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +404,7 @@ TEST(Autohint, EachAllocationFailedInTurnLeavesNothing)
     FAIL() << "never succeeded";
 }
 
+// Every fourth glyph unless whole fonts are asked for.
 TEST(AutohintRealGlyphs, EverySimpleGlyphGetsCodesOfItsOwnPoints)
 {
     for (const char *path : {kDejaVuSans, kLiberationSans}) {
@@ -431,7 +433,7 @@ TEST(AutohintRealGlyphs, EverySimpleGlyphGetsCodesOfItsOwnPoints)
                             ASSERT_LT(int(b.data[i * words + w]), n) << "glyph " << gid << " kind " << kind;
             }
             coded += any;
-        });
+        }, kyvSampleStep(1, 4));
         const std::string out = testing::internal::GetCapturedStdout();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_TRUE(opened);

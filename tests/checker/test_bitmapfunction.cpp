@@ -15,6 +15,7 @@
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "viewerfixtures.h"
+#include "wholefonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -596,8 +597,9 @@ TEST_F(BitmapFunction, PicturesBecomeInkWhereNotWhiteAndOnlyFitWhenSmallEnough)
         << log.lines.join('\n').toStdString();
 }
 
-// Every entry of the strikes as fontTools reads it: ppem, glyph name,
-// metrics (those of the index subtable for image format 5) and the rows.
+// Every entry of the strikes as fontTools reads it (of every step-th glyph
+// and those kept): ppem, glyph name, metrics (those of the index subtable for
+// image format 5) and the rows.
 const char *kStrikeEntries = R"(import sys, hashlib
 from fontTools.ttLib import TTCollection, TTFont
 class Metrics:
@@ -606,12 +608,15 @@ class Metrics:
         self.BearingX = getattr(m, 'horiBearingX', getattr(m, 'BearingX', None))
         self.BearingY = getattr(m, 'horiBearingY', getattr(m, 'BearingY', None))
         self.Advance = getattr(m, 'horiAdvance', getattr(m, 'Advance', None))
-def entries(f):
+def entries(f, step=1, keep=()):
+    gids = f.getReverseGlyphMap()
     out = []
     for i, s in enumerate(f['EBLC'].strikes):
         data = f['EBDT'].strikeData[i]
         for sub in s.indexSubTables:
             for name in sub.names:
+                if gids[name] % step and name not in keep:
+                    continue
                 g = data[name]
                 m = sub.metrics if sub.imageFormat == 5 else g.metrics
                 rows = bytes(g.imageData).hex()
@@ -685,21 +690,23 @@ TEST_F(BitmapFunction, UmingStrikeShowsFreeTypesBitmapsAndSavesOneToggledPixel)
         ours += "\n";
     }
     // Every entry as a digest, after the metrics of the sampled glyphs of
-    // 12 ppem (lines "M ..."), in one run of fontTools.
+    // 12 ppem (lines "M ..."), in one run of fontTools: those of every fourth
+    // glyph and the sampled ones (the toggled one among them) unless whole
+    // fonts are asked for.
+    const int step = kyvSampleStep(1, 4);
     const std::string rowsScript = std::string(kStrikeEntries) + R"(
 f = TTCollection(sys.argv[1]).fonts[0]
-all = entries(f)
-if len(sys.argv) > 2:
-    found = {name: m for ppem, name, m, rows in all if ppem == 12}
-    order = f.getGlyphOrder()
-    for g in sys.argv[2].split():
-        m = found[order[int(g)]]
-        print('M', g, m.height, m.width, m.BearingX, m.BearingY, m.Advance)
+order = f.getGlyphOrder()
+all = entries(f, int(sys.argv[3]), {order[int(g)] for g in sys.argv[2].split()})
+found = {name: m for ppem, name, m, rows in all if ppem == 12}
+for g in sys.argv[2].split():
+    m = found[order[int(g)]]
+    print('M', g, m.height, m.width, m.BearingX, m.BearingY, m.Advance)
 for ppem, name, m, rows in sorted(all, key=lambda e: (e[0], e[1])):
     key = '%d %d %d %d %d %s' % (m.height, m.width, m.BearingX, m.BearingY, m.Advance, rows)
     print(ppem, name, hashlib.md5(key.encode()).hexdigest()[:10])
 )";
-    std::string before = runPython(rowsScript, {QFile::encodeName(path).toStdString(), sampleGids});
+    std::string before = runPython(rowsScript, {QFile::encodeName(path).toStdString(), sampleGids, std::to_string(step)});
     std::string theirs;
     while (before.rfind("M ", 0) == 0) {
         const size_t end = before.find('\n');
@@ -709,14 +716,16 @@ for ppem, name, m, rows in sorted(all, key=lambda e: (e[0], e[1])):
     EXPECT_EQ(ours, theirs);
 
     // One toggled pixel, saved: that glyph changes, no other entry.
-    ASSERT_GT(before.size(), 1000000u) << before.substr(0, 2000);
+    ASSERT_GT(before.size(), size_t(1000000 / step)) << before.substr(0, 2000);
     window->m_strike_scroll->setValue(positions[5]);
     const int toggled = shownGid();
     const std::string shownBefore = shownBitmap();
     press(0, 0);
     EXPECT_NE(shownBitmap(), shownBefore);
     ASSERT_FALSE(save().isEmpty()) << log.lines.join('\n').toStdString();
-    const std::string after = runPython(rowsScript, {QFile::encodeName(path).toStdString()});
+    std::string after = runPython(rowsScript, {QFile::encodeName(path).toStdString(), sampleGids, std::to_string(step)});
+    while (after.rfind("M ", 0) == 0)
+        after.erase(0, after.find('\n') + 1);
     std::vector<std::string> a, b;
     auto split = [](const std::string &s, std::vector<std::string> &out) {
         size_t start = 0;

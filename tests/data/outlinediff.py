@@ -1,4 +1,5 @@
-# Compares the outlines of two fonts glyph by glyph as fontTools reads them.
+# Compares the outlines of two fonts glyph by glyph as fontTools reads them
+# (every glyph, or every step-th, argv 4, and the glyph named third).
 # Prints "glyphs N", "changed NAME,..." (composites as their components),
 # "users GID,..." (the glyphs that take the glyph named third as a
 # component, at any depth) and, for that glyph, the points that moved:
@@ -29,10 +30,12 @@ def contours(value):
     return out
 
 
-def outlines(font):
+def outlines(font, step, edited):
     glyphs = font.getGlyphSet()
     out = {}
-    for name in font.getGlyphOrder():
+    for i, name in enumerate(font.getGlyphOrder()):
+        if i % step and name != edited:
+            continue
         pen = RecordingPen()
         glyphs[name].draw(pen)
         out[name] = (contours(pen.value), glyphs[name].width)
@@ -40,11 +43,12 @@ def outlines(font):
 
 
 oldFont, newFont = TTFont(sys.argv[1]), TTFont(sys.argv[2])
-old, new = outlines(oldFont), outlines(newFont)
 edited = sys.argv[3]
-print("glyphs", len(new))
+step = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+old, new = outlines(oldFont, step, edited), outlines(newFont, step, edited)
+print("glyphs", len(newFont.getGlyphOrder()))
 print("changed", ",".join(n for n in new if old.get(n) != new[n]))
-if list(old) != list(new):
+if oldFont.getGlyphOrder() != newFont.getGlyphOrder():
     print("order differs")
 
 order = newFont.getGlyphOrder()

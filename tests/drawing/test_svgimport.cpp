@@ -10,6 +10,7 @@
 #include "svgrender.h"
 #include "svgwalk.h"
 #include "testpaths.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -650,7 +651,9 @@ TEST_P(SvgRoundTrip, ExportedGlyphsReadBackPointForPoint)
         ASSERT_TRUE(font.face);
         const std::string family = font.face->family_name;
         int glyphs = 0, wrong = 0;
-        for (FT_UInt gid = 0; gid < FT_UInt(font.face->num_glyphs); ++gid) {
+        // Every fourth glyph unless whole fonts are asked for.
+        const int step = kyvSampleStep(1, 4);
+        for (FT_UInt gid = 0; gid < FT_UInt(font.face->num_glyphs); gid += FT_UInt(step)) {
             Record rec = font.glyph(gid, c.format);
             ASSERT_TRUE(rec) << gid;
             const std::string name = font.name(gid);
@@ -712,7 +715,7 @@ TEST_P(SvgRoundTrip, ExportedGlyphsReadBackPointForPoint)
             ++glyphs;
         }
         EXPECT_EQ(wrong, 0);
-        EXPECT_GT(glyphs, 3000);
+        EXPECT_GT(glyphs, 3000 / step);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tgfboxes.h"
 #include "tgfgeometry.h"
 #include "tgfinside.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -221,12 +222,14 @@ TEST(TgfGeometry, FontContoursSortedByContainmentAsShapelyNests)
     std::ofstream out(listing);
     int glyphs = 0, contours = 0;
     // DejaVu's quadratic outlines through the record conversion, FreeSerif's cubic points as
-    // they stand (a contour is the polygon of its points either way).
+    // they stand (a contour is the polygon of its points either way). Every fourth glyph unless
+    // whole fonts are asked for.
+    const int step = kyvSampleStep(1, 4);
     for (const char *font : {kDejaVuSans, kFreeSerif}) {
     const bool cubic = font == kFreeSerif;
     ASSERT_EQ(FT_New_Face(lib, font, 0, &face), 0);
     const int unit = face->units_per_EM;
-    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+    for (FT_Long gid = 0; gid < face->num_glyphs; gid += step) {
         if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING))
             continue;
         const FT_Outline &o = face->glyph->outline;

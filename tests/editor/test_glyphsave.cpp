@@ -5,6 +5,7 @@
 #include "fontcopies.h"
 #include "qzovfffunccharedit.h"
 #include "qzovoutlineselection.h"
+#include "wholefonts.h"
 
 #include <QTransform>
 
@@ -74,7 +75,8 @@ std::map<int, Points> freeTypePoints(const QString &path, int *loaded)
 }
 
 // fontTools' pen recording of every glyph of both files (components as
-// references): the glyphs whose drawing or advance differ, then "moved" when
+// references; every step-th glyph and the edited one unless whole fonts are
+// asked for): the glyphs whose drawing or advance differ, then "moved" when
 // the edited glyph has the point at (x1, y1) in place of (x0, y0) and kept
 // its advance.
 QString fontToolsVerdict(const QString &before, const QString &after, int gid, long x0, long y0, long x1, long y1)
@@ -95,6 +97,8 @@ def rec(gs, n):
             for op, args in p.value]
 changed, verdict = [], 'unmoved'
 for i, n in enumerate(order):
+    if i % int(sys.argv[8]) and i != gid:
+        continue
     ra, rb = rec(ga, n), rec(gb, n)
     if ra != rb or ga[n].width != gb[n].width:
         changed.append(i)
@@ -106,7 +110,7 @@ for i, n in enumerate(order):
 print('changed', *changed, verdict)
 )";
     return pythonOutput(script, {before, after, QString::number(gid), QString::number(x0), QString::number(y0),
-                                 QString::number(x1), QString::number(y1)});
+                                 QString::number(x1), QString::number(y1), QString::number(kyvSampleStep(1, 4))});
 }
 
 struct GlyphSaveTest : GlyphSceneTest {};
@@ -185,17 +189,21 @@ TEST_F(GlyphSaveTest, MovedPointSavedAndEverythingElseKept)
 
 namespace {
 
-// fontTools on two collections: per member, the glyphs whose charstring
-// bytes differ (at most a few), then per table tag how many distinct table
-// offsets the members use, before and after.
-QString collectionVerdict(const QString &before, const QString &after)
+// fontTools on two collections: per member (the first, every step-th and
+// the last), the glyphs whose charstring bytes differ (at most a few), then
+// per table tag how many distinct table offsets the members use, before and
+// after.
+QString collectionVerdict(const QString &before, const QString &after, int step)
 {
     static const char *script = R"(
 import sys
 from fontTools.ttLib import TTCollection
 a, b = TTCollection(sys.argv[1], lazy=True), TTCollection(sys.argv[2], lazy=True)
+step = int(sys.argv[3])
 out = []
 for i, (fa, fb) in enumerate(zip(a.fonts, b.fonts)):
+    if i % step and i != len(a.fonts) - 1:
+        continue
     ia = fa['CFF '].cff.topDictIndex[0].CharStrings.charStringsIndex
     ib = fb['CFF '].cff.topDictIndex[0].CharStrings.charStringsIndex
     diff = [g for g in range(len(ia)) if g >= len(ib) or ia[g].bytecode != ib[g].bytecode][:4]
@@ -212,7 +220,7 @@ for t in sorted(set(sa) | set(sb)):
         out.append('%s shared by %s then %s' % (t.strip(), sa.get(t), sb.get(t)))
 print('\n'.join(out))
 )";
-    return pythonOutput(script, {before, after});
+    return pythonOutput(script, {before, after, QString::number(step)});
 }
 
 } // namespace
@@ -261,7 +269,9 @@ TEST_F(GlyphSaveTest, CollectionEditKeepsOtherProgramsAndSharing)
     item->finishUpdate();
     font.reset();
 
-    const QString verdict = collectionVerdict(QString::fromLatin1(source), path);
+    // The other members share one 'CFF ' (the last line says so): every
+    // fourth and the last stand for them unless whole fonts are asked for.
+    const QString verdict = collectionVerdict(QString::fromLatin1(source), path, kyvSampleStep(1, 4));
     const QStringList lines = verdict.split('\n');
     ASSERT_GE(lines.size(), 2) << verdict.toStdString();
     EXPECT_EQ(lines[0].toStdString(), QStringLiteral("member 0 65535 glyphs differ %1").arg(gid).toStdString());

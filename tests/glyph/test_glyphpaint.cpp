@@ -12,6 +12,7 @@
 #include "cffoutline.h"
 #include "pythonrun.h"
 #include "testpaths.h"
+#include "wholefonts.h"
 #include "zovalloc.h"
 
 #include <gtest/gtest.h>
@@ -345,9 +346,11 @@ TEST_F(PaintTest, StemDisplayOfRealGlyphsRunsWithoutMessages)
         QZOVCharSettings s(1);
         s.setGuideFlags(0x3C0);
         const int glyphs = font.glyphCount(0);
+        // Every fourth glyph unless whole fonts are asked for.
+        const int step = kyvSampleStep(1, 4);
         int run = 0;
         testing::internal::CaptureStdout();
-        for (int gid = 0; gid < glyphs; ++gid) {
+        for (int gid = 0; gid < glyphs; gid += step) {
             std::unique_ptr<QZOVOutline> o(font.outline(0, gid, 0, 0, 1, 1, 0));
             if (!o)
                 continue;
@@ -356,7 +359,7 @@ TEST_F(PaintTest, StemDisplayOfRealGlyphsRunsWithoutMessages)
         }
         const std::string printed = testing::internal::GetCapturedStdout();
         painter.end();
-        EXPECT_GT(run, 3000);
+        EXPECT_GT(run, 3000 / step);
         EXPECT_EQ(printed.find("rcognition"), std::string::npos);
         EXPECT_EQ(printed.find("error allocating"), std::string::npos);
         EXPECT_EQ(log.lines.size(), 0);

@@ -10,6 +10,7 @@
 #include "rwbcharacter.h"
 #include "rwbpath.h"
 #include "stemservices.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ const char *const kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf
 const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 // Reads "gid x1 y1 x2 y2" lines (our curve points, cubic by cubic in
-// charstring order) and checks them against fontTools' cubics, each tidied
+// charstring order) and checks them, of every step-th glyph (argv 5),
+// against fontTools' cubics, each tidied
 // first as the conversion tidies it: a handle within 1 unit of its end point
 // lies on it, and a cubic on its chord whose handles are not strictly in
 // order becomes straight with them at the chord's thirds.
@@ -34,7 +36,7 @@ from fontTools.ttLib import TTFont
 from fontTools.pens.basePen import AbstractPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.misc.bezierTools import splitCubicAtT
-path, face, count, ours = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+path, face, count, ours, step = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 f = TTFont(path, fontNumber=face, lazy=True)
 top = f['CFF '].cff.topDictIndex[0]
 cs = top.CharStrings
@@ -64,6 +66,8 @@ for line in open(ours):
     got.setdefault(int(v[0]), []).append(tuple(map(float, v[1:])))
 faults, pairs, worst = [], 0, 0.0
 for gid, name in enumerate(top.charset[:count]):
+    if gid % step:
+        continue
     p = P(); cs[name].draw(p)
     mine = got.get(gid, [])
     if len(mine) != len(p.c):
@@ -83,10 +87,11 @@ struct Record {
     ~Record() { rwb_delete(&r); }
 };
 
-// Converts the first count glyphs (all for 0) of a 'CFF ' table, checks
+// Converts every step-th of the first count glyphs (all for 0) of a 'CFF ' table, checks
 // what needs no oracle, and writes our curve points for the oracle. The
 // faults, at most a few.
-std::vector<std::string> convertGlyphs(const Bytes &cff, int count, const std::string &pointsPath, int &glyphs)
+std::vector<std::string> convertGlyphs(const Bytes &cff, int count, const std::string &pointsPath, int &glyphs,
+                                       int step)
 {
     std::vector<std::string> faults;
     CffBuildContext *c = nullptr;
@@ -94,7 +99,7 @@ std::vector<std::string> convertGlyphs(const Bytes &cff, int count, const std::s
         return {"the table does not open"};
     glyphs = count > 0 ? std::min(count, cffBuildGlyphCount(c)) : cffBuildGlyphCount(c);
     FILE *out = std::fopen(pointsPath.c_str(), "w");
-    for (int g = 0; g < glyphs && faults.size() < 5; ++g) {
+    for (int g = 0; g < glyphs && faults.size() < 5; g += step) {
         Record rec;
         rwb_path_begin(rec.r);
         rwb_set_format(rec.r, RWB_FORMAT_BE);
@@ -136,7 +141,7 @@ std::vector<std::string> convertGlyphs(const Bytes &cff, int count, const std::s
     return faults;
 }
 
-void checkFont(const char *path, int face, int count, int expectGlyphs)
+void checkFont(const char *path, int face, int count, int expectGlyphs, int step = 1)
 {
     const Bytes cff = cffTableOf(readFileBytes(path), uint32_t(face));
     ASSERT_FALSE(cff.empty());
@@ -145,9 +150,10 @@ void checkFont(const char *path, int face, int count, int expectGlyphs)
     ASSERT_GE(fd, 0);
     close(fd);
     int glyphs = 0;
-    EXPECT_EQ(convertGlyphs(cff, count, points, glyphs), std::vector<std::string>{});
+    EXPECT_EQ(convertGlyphs(cff, count, points, glyphs, step), std::vector<std::string>{});
     EXPECT_EQ(glyphs, expectGlyphs);
-    const std::string answer = runPython(kCheck, {path, std::to_string(face), std::to_string(glyphs), points});
+    const std::string answer =
+        runPython(kCheck, {path, std::to_string(face), std::to_string(glyphs), points, std::to_string(step)});
     std::remove(points);
     // The first line counts the pairs checked; any further line is a fault.
     ASSERT_EQ(answer.rfind("pairs ", 0), 0u) << answer;
@@ -160,7 +166,8 @@ void checkFont(const char *path, int face, int count, int expectGlyphs)
 
 TEST(CffContourPoints, EveryFreeSerifGlyphOnItsCubics)
 {
-    checkFont(kFreeSerif, 0, 0, 10537);
+    // Every fourth glyph unless whole fonts are asked for.
+    checkFont(kFreeSerif, 0, 0, 10537, kyvSampleStep(1, 4));
 }
 
 TEST(CffContourPoints, FirstNotoSansCjkGlyphsOnTheirCubics)

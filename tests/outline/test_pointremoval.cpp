@@ -4,6 +4,7 @@
 #include "rwbremove.h"
 #include "rwbselectedit.h"
 #include "rwbserial.h"
+#include "wholefonts.h"
 
 #include "cubicfitting.h"
 
@@ -139,11 +140,13 @@ TEST(PointRemoval, EveryGlyphOfRealFontsStaysClosedAndUndoes)
 {
     FT_Library lib = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    // Every fourth glyph unless whole fonts are asked for.
+    const int step = kyvSampleStep(1, 4);
     for (const char *path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kFreeSerif}) {
         FT_Face face = nullptr;
         ASSERT_EQ(FT_New_Face(lib, path, 0, &face), 0) << path;
         int edited = 0;
-        for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); ++g) {
+        for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); g += FT_UInt(step)) {
             Record rec = newRecord();
             if (!ftFillRecord(face, g, rec.get()) || rec->pointCount == 0)
                 continue;

@@ -4,6 +4,7 @@
 
 #include "pointarrays.h"
 #include "sfntimplied.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -183,15 +184,17 @@ TEST(QqBackConversion, ChangedCurvesGetTheirControlWhereTheTangentsMeet)
 // Every glyph of a TrueType font: the cubic form of its quadratic points
 // comes back unchanged, and the QQ points it gives convert to the same
 // cubic points again; contours that start on the curve come back as they
-// were, also when every contour is run backwards.
+// were, also when every contour is run backwards. Every fourth glyph unless
+// whole fonts are asked for (glyphs starting off the curve among them).
 TEST(QqBackConversion, EveryGlyphComesBack)
 {
     FT_Library lib = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+    const int step = kyvSampleStep(1, 4);
     int offStarts = 0, glyphs = 0;
-    for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); ++g) {
+    for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); g += FT_UInt(step)) {
         Record rec = newRecord();
         if (!ftFillRecord(face, g, rec.get()) || rec->pointCount == 0)
             continue;
@@ -225,7 +228,7 @@ TEST(QqBackConversion, EveryGlyphComesBack)
         ASSERT_EQ(backToQq(backwards, qq, be, reversedOut), 0);
         ASSERT_EQ(reversedOut.count(), out.count()) << "glyph " << g;
     }
-    EXPECT_GT(glyphs, 3000);
+    EXPECT_GT(glyphs, 3000 / step);
     EXPECT_GT(offStarts, 0);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);

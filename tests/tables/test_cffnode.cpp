@@ -1,4 +1,5 @@
 #include "sharedfontfiles.h"
+#include "wholefonts.h"
 #include "cffcharstrings.h"
 #include "cfffixtures.h"
 #include "nodefixtures.h"
@@ -279,7 +280,8 @@ namespace {
 // What fontTools reads of a saved font (argv path): its 'CFF ' encoding
 // (the predefined one's name, "custom", or "CID"), whether its glyph count
 // is that of 'maxp', FullName, the name and FD of glyph 36, and whether it
-// draws every step-th glyph; then "done". On standard error the size of the
+// draws every step-th glyph, those the edits reach (30 to 41) and the last
+// ones (where added glyphs go); then "done". On standard error the size of the
 // table against that of the font as read (argv 4).
 const char *const kSavedCff = R"PY(
 import sys
@@ -292,11 +294,12 @@ order = f.getGlyphOrder()
 cs = t.CharStrings
 drawn = 0
 step = int(sys.argv[3])
-for n in order[::step]:
+names = order[::step] + order[30:42] + order[-4:]
+for n in names:
     cs[n].draw(BoundsPen(cs))
     drawn += 1
 fd = t.FDSelect.gidArray[36] if hasattr(t, 'FDSelect') else -1
-print(e if isinstance(e, str) else 'custom', len(t.charset) == f['maxp'].numGlyphs == len(order), getattr(t, 'FullName', None), t.charset[36], fd, drawn == len(order[::step]))
+print(e if isinstance(e, str) else 'custom', len(t.charset) == f['maxp'].numGlyphs == len(order), getattr(t, 'FullName', None), t.charset[36], fd, drawn == len(names))
 # The table's size against the font's as read: the subroutines kept.
 was = TTFont(sys.argv[4], fontNumber=int(sys.argv[2]), lazy=True).reader.tables['CFF '].length
 print('%.3f' % (f.reader.tables['CFF '].length / was), file=sys.stderr)
@@ -431,9 +434,10 @@ TEST(CffNode, EveryEditIsSavedForEveryReader)
         if (!QFile::exists(QString::fromLatin1(c.font)))
             continue;
         const bool collection = std::strstr(c.font, ".ttc") != nullptr;
-        // fontTools and FreeType read every glyph of FreeSerif, a sample of
-        // the collection's 65535.
-        const int step = collection ? 97 : 1;
+        // FreeType reads every glyph of FreeSerif, fontTools every seventh
+        // unless whole fonts are asked for; both a sample of the collection's
+        // 65535.
+        const int step = collection ? 97 : kyvSampleStep(1, 7);
         const long count = freeTypeFailures(QString::fromLatin1(c.font), 0, 1 << 20).first;
         QTemporaryDir dir;
         const QString path = copyFont(dir, c.font, collection ? "edited.ttc" : "edited.otf");

@@ -6,6 +6,7 @@
 #include "kyvcorrfixtures.h"
 #include "ftglyphs.h"
 #include "glyphrecords.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,9 @@ namespace {
 TEST(OutlineMoments, EveryGlyphOfACffFontAgreesWithStatisticsPen)
 {
     // The points alone, contour table and box built by outlinemoments, over
-    // every glyph of FreeSerif, each contour the polygon of its points.
+    // every glyph of FreeSerif (every third unless whole fonts are asked
+    // for), each contour the polygon of its points.
+    const int step = kyvSampleStep(1, 3);
     std::ostringstream in;
     std::vector<std::array<float, 3>> ours;
     std::vector<int> gids;
@@ -153,7 +156,7 @@ TEST(OutlineMoments, EveryGlyphOfACffFontAgreesWithStatisticsPen)
             std::vector<float> x, y;
             // uni26C2's outer contours overlap, where nesting and the pen's
             // signed sum count the shared parts differently.
-            if (gid == 5187 || o.n_contours == 0 || !glyphPoints(o, true, t, x, y))
+            if (gid % step != 0 || gid == 5187 || o.n_contours == 0 || !glyphPoints(o, true, t, x, y))
                 return;
             const int n = int(t.size());
             std::array<float, 3> m{};

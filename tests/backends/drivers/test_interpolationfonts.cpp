@@ -10,6 +10,7 @@
 #include "interpolationdrivers.h"
 #include "realfonts.h"
 #include "rwbcontours.h"
+#include "wholefonts.h"
 
 #include FT_OUTLINE_H
 
@@ -50,6 +51,8 @@ class Glyphs(dict):
         super().__init__((n, Glyph(gs, n)) for n in font.getGlyphOrder())
 a, b = (TTFont(l.strip()) for l in open('fonts.txt'))
 names = [n for n in a.getGlyphOrder() if n in set(b.getGlyphOrder())]
+# Every step-th glyph of both (step.txt).
+names = names[::int(open('step.txt').read())]
 problems = test([Glyphs(a), Glyphs(b)], glyphs=names, names=['a', 'b'])
 for n in names:
     kinds = sorted(set(p['type'] for p in problems.get(n, [])))
@@ -143,10 +146,11 @@ struct Pair {
     std::string problems;
 };
 
-std::vector<Pair> fontToolsPairs()
+std::vector<Pair> fontToolsPairs(int step)
 {
     std::vector<Pair> pairs;
-    std::istringstream in(runPython(kProblems, {{"fonts.txt", std::string(kDejaVuSans) + "\n" + kDejaVuSansBold + "\n"}}));
+    std::istringstream in(runPython(kProblems, {{"fonts.txt", std::string(kDejaVuSans) + "\n" + kDejaVuSansBold + "\n"},
+                                                {"step.txt", std::to_string(step)}}));
     Pair p;
     while (in >> p.name >> p.a >> p.b >> p.problems)
         pairs.push_back(p);
@@ -155,8 +159,10 @@ std::vector<Pair> fontToolsPairs()
 
 TEST(InterpolationFonts, TheBackEndAgreesWithFontToolsOnDejaVuSansAgainstItsBold)
 {
-    const std::vector<Pair> pairs = fontToolsPairs();
-    ASSERT_GT(pairs.size(), 5000u);
+    // Every fourth glyph unless whole fonts are asked for.
+    const int step = kyvSampleStep(1, 4);
+    const std::vector<Pair> pairs = fontToolsPairs(step);
+    ASSERT_GT(pairs.size(), size_t(5000 / step));
     Glyphs regular(kDejaVuSans), bold(kDejaVuSansBold);
     ASSERT_TRUE(regular.face && bold.face);
     int compatible = 0, agreed = 0, blended = 0, reordered = 0, mended = 0;
@@ -216,7 +222,7 @@ TEST(InterpolationFonts, TheBackEndAgreesWithFontToolsOnDejaVuSansAgainstItsBold
     std::printf("compatible for fontTools %d, agreed %d, mean within 0.01 %d; start point or order only %d, "
                 "compatible after preparation %d, not:%s\n",
                 compatible, agreed, blended, reordered, mended, left.c_str());
-    ASSERT_GT(compatible, 2000);
+    ASSERT_GT(compatible, 2000 / step);
     EXPECT_GE(agreed * 100, compatible * 99) << names;
     EXPECT_EQ(blended, agreed);
     EXPECT_GT(reordered, 0);

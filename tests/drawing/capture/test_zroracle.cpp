@@ -8,6 +8,7 @@
 #include "pythonrun.h"
 #include "tgfgeometry.h"
 #include "zrcapture.h"
+#include "wholefonts.h"
 
 #include <gtest/gtest.h>
 
@@ -120,11 +121,14 @@ TEST(ZrOracle, FreeSerifCubicsSampledOnTheCurve)
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    size_t pruned = 0;
+    size_t pruned = 0, sampled = 0;
     {
         std::ofstream out(path);
         char buf[64];
-        for (size_t k = 0; k < cubics.size(); ++k) {
+        // Every fourth cubic unless whole fonts are asked for.
+        const size_t step = size_t(kyvSampleStep(1, 4));
+        for (size_t k = 0; k < cubics.size(); k += step) {
+            ++sampled;
             const Cubic &c = cubics[k];
             PS_Segment *chain = nullptr;
             PS_Add_Moveto_Segment(env, &chain, c.x[0], c.y[0]);
@@ -161,7 +165,7 @@ TEST(ZrOracle, FreeSerifCubicsSampledOnTheCurve)
     std::string word;
     double cubicsChecked = 0, points = 0, maxDist = 1, maxGap = 1, maxTurn = 360;
     l >> word >> word >> cubicsChecked >> word >> points >> word >> maxDist >> word >> maxGap >> word >> maxTurn;
-    EXPECT_EQ(size_t(cubicsChecked) + pruned, cubics.size());
+    EXPECT_EQ(size_t(cubicsChecked) + pruned, sampled);
     EXPECT_LE(maxDist, 1e-3);
     // Points are floats: the parameters found back from them are good to about 1e-4.
     EXPECT_LE(maxGap, 0.3 + 1e-3);
