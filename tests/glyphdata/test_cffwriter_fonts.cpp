@@ -292,7 +292,7 @@ bool otsPasses(const std::string &path)
 struct Case {
     const char *path;
     int face;
-    int fontToolsStep; // every glyph for 1; a sample of a large font otherwise
+    int fontToolsStep; // every glyph for 1; a sample otherwise (KYV_WHOLE_FONTS=1 takes every glyph where a test allows)
 };
 
 class CffWriterFonts : public testing::TestWithParam<Case> {};
@@ -640,7 +640,7 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CffSubroutinizedFonts,
-                         testing::Values(Case{kFreeSerif, 0, 1}, Case{kFreeSans, 0, 1}, Case{kFreeMono, 0, 1},
+                         testing::Values(Case{kFreeSerif, 0, 3}, Case{kFreeSans, 0, 3}, Case{kFreeMono, 0, 3},
                                          Case{kNotoCjk, 0, 41}),
                          [](const testing::TestParamInfo<Case> &i) {
                              const std::string p = i.param.path;
