@@ -6,6 +6,7 @@
 #include "uglglyfoutline.h"
 
 #include "uglbytes.h"
+#include "uglglyfboxes.h"
 
 #include "ahheights.h"
 #include "autohintqq.h"
@@ -1108,6 +1109,26 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
     return 0;
 }
 
+namespace {
+
+// Where glyph n of the repository was read, for uglFollowCompositeBoxes.
+bool readPlace(void *context, uint32_t n, const uint8_t **glyf, uint32_t *glyfLength, const uint32_t **offsets,
+               uint32_t *offsetCount, uint32_t *index)
+{
+    const UGLGlyph *g = uglGetGlyph(static_cast<UGLRepository *>(context), int(n));
+    if (!g || g->outline || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0)
+        return false;
+    const auto *s = static_cast<const UGLGlyfSource *>(g->source->handle);
+    *glyf = s->glyf;
+    *glyfLength = s->glyfLength;
+    *offsets = s->loca.offsets;
+    *offsetCount = s->loca.count;
+    *index = uint32_t(g->index);
+    return true;
+}
+
+} // namespace
+
 SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *list, uint32_t flags, uint8_t **glyf,
                             uint32_t *glyfLength, uint8_t **loca, uint32_t *locaLength, int *indexToLocFormat,
                             int *unitsPerEm)
@@ -1169,6 +1190,10 @@ SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *li
     }
     if (rc == 0 && table.offsets[count] != total)
         rc = SFNT_INVALID;
+    // Composites are copied as read; the whole font's components are in
+    // place now to give those whose components moved their new box.
+    if (rc == 0 && !list)
+        uglFollowCompositeBoxes(bytes, uint32_t(total), table.offsets, count + 1, readPlace, r);
     uint8_t *locaBytes = nullptr;
     uint32_t locaSize = 0;
     if (rc == 0) {
