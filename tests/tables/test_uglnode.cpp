@@ -676,6 +676,9 @@ TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
     QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
     auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
     ASSERT_NE(node, nullptr);
+    // A fresh profile finds no subroutines anew and autohints nothing, as
+    // the README says: both preferences start unchecked.
+    EXPECT_EQ(uglOptionFlags(node, -1), 0u);
     struct Case {
         int fileFlags, autohintFlags;
         uint32_t flags;
