@@ -1206,10 +1206,14 @@ bool QZOVffUGLGlyfList::decodeGlyph(int n)
         return true;
     }
     SfntFreeGlyf(&m_glyph);
-    postMessage(tr("[ERROR] uglDecodeGlyfData() failed with error code %1.\nGlyph %2 of node %3.")
-                    .arg(rc)
-                    .arg(n)
-                    .arg(QString::fromUtf8(nodePath())));
+    char why[160];
+    if (uglGlyfGlyphFault(r, n, why, sizeof why))
+        postMessage(tr("[ERROR] Glyph %1 of the 'glyf' table cannot be read: %2.").arg(n).arg(QString::fromLatin1(why)));
+    else
+        postMessage(tr("[ERROR] uglDecodeGlyfData() failed with error code %1.\nGlyph %2 of node %3.")
+                        .arg(rc)
+                        .arg(n)
+                        .arg(QString::fromUtf8(nodePath())));
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "outlinesampling.h"
+#include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovoutline.h"
@@ -1094,12 +1095,20 @@ TEST(FontInterfaceDamagedGlyphs, OnlyTheDamagedGlyphsFail)
                     std::unique_ptr<QZOVOutline> outline(file.outline(0, g, 2048, 2048, 1.0, 1.0, 0));
                     points.push_back(outline ? outline->pointCount() : -1);
                 }
+                // The glyph list shown at it says why, once more.
+                if (auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List")))
+                    list->selectItem(c.failing[0]);
                 log = out.take();
             }
             // They have no outline, and were named once, in words.
             EXPECT_EQ(points, std::vector<int>(c.failing.size(), -1));
             for (const std::string &line : c.said)
                 EXPECT_NE(log.find(line), std::string::npos) << log;
+            EXPECT_NE(log.find("[ERROR] Glyph " + std::to_string(c.failing[0]) + " of the 'glyf' table cannot be read: "
+                               "its "),
+                      log.rfind("[ERROR] Glyph " + std::to_string(c.failing[0]) + " of the 'glyf' table cannot be read: "
+                                "its "))
+                << log;
             EXPECT_EQ(log.find("7006"), std::string::npos) << log;
             compareWithFreeType(file, path, 0, 0, c.stride, c.failing);
             // A save writes them: one glyph edited.
