@@ -1347,6 +1347,61 @@ int uglGlyphHasInstructions(UGLRepository *r, int n)
 
 namespace {
 
+// Whether a glyph of n's component tree is written otherwise than read:
+// edited, or taken from another source.
+bool treeChanged(UGLRepository *r, uint32_t n, int depth)
+{
+    const UGLGlyph *g = uglGetGlyph(r, int(n));
+    if (!g || depth > 32)
+        return false;
+    if (g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || uint32_t(g->index) != n)
+        return true;
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    if (uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), n, &bytes, &length, nullptr)
+        || length <= 10 || int16_t(ttGetUInt16(bytes)) >= 0)
+        return false;
+    for (const uint8_t *p = ttGlyphComponent(bytes, length, 0); p; p = ttNextComponent(bytes, length, p))
+        if (ttComponentGid(p) != n && treeChanged(r, ttComponentGid(p), depth + 1))
+            return true;
+    return false;
+}
+
+// Glyph bytes as a save writes them; a damaged entry, written empty, leaves
+// the box alone here as in uglFollowCompositeBoxes.
+bool writtenBytes(void *context, uint32_t n, const uint8_t **bytes, uint32_t *length)
+{
+    auto *r = static_cast<UGLRepository *>(context);
+    const uint8_t *data = nullptr;
+    uint32_t size = 0;
+    if (uglIndexGlyfData(r, int(n), 1, &data, &size, nullptr))
+        return false;
+    *bytes = size ? data : nullptr;
+    *length = size;
+    return true;
+}
+
+// Where glyph n was read, for its box as read.
+bool readBytes(void *context, uint32_t n, const uint8_t **bytes, uint32_t *length)
+{
+    return uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(context), n, bytes, length, nullptr) == 0;
+}
+
+// The box a save gives a composite taken as read (uglFollowCompositeBoxes):
+// the box of its points as written when they moved, else the stored one.
+void writtenCompositeBox(UGLRepository *r, int n, int16_t box[4])
+{
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || !treeChanged(r, uint32_t(n), 0))
+        return;
+    int16_t before[4], after[4];
+    if (!uglFlattenedBox(readBytes, g->source->handle, uint32_t(g->index), before)
+        || !uglFlattenedBox(writtenBytes, r, uint32_t(n), after))
+        return;
+    if (std::memcmp(before, after, sizeof before) != 0)
+        std::memcpy(box, after, sizeof after);
+}
+
 SfntStatus glyphStats(UGLRepository *r, int n, uint8_t *visits, uint32_t *contours, uint32_t *points,
                       uint32_t *instructionSize, uint32_t *components, uint32_t *composites, int *xMin, int *yMin,
                       int *xMax, int *yMax)
@@ -1365,6 +1420,8 @@ SfntStatus glyphStats(UGLRepository *r, int n, uint8_t *visits, uint32_t *contou
     ++visits[n];
     int16_t box[4];
     ttGlyphBBox(bytes.data(), length, &box[0], &box[1], &box[2], &box[3]);
+    if (xMin && int16_t(ttGetUInt16(bytes.data())) < 0)
+        writtenCompositeBox(r, n, box);
     int *boxOut[4] = {xMin, yMin, xMax, yMax};
     for (int k = 0; k < 4; ++k)
         if (boxOut[k])

@@ -23,6 +23,9 @@ struct Glyphs {
     uint32_t glyfLength;
     const uint32_t *offsets;
     uint32_t count; // offsets, one more than glyphs
+    // Or the bytes of each glyph from elsewhere, when given.
+    UGLGlyphBytes source = nullptr;
+    void *context = nullptr;
 };
 
 struct Point {
@@ -33,6 +36,8 @@ struct Point {
 // has no bytes.
 bool glyphBytes(const Glyphs &g, uint32_t n, const uint8_t **bytes, uint32_t *length)
 {
+    if (g.source)
+        return g.source(g.context, n, bytes, length);
     if (!g.offsets || n + 1 >= g.count)
         return false;
     const uint32_t start = g.offsets[n], end = g.offsets[n + 1];
@@ -162,6 +167,14 @@ bool uglGlyfOutlineBox(const uint8_t *glyf, uint32_t glyfLength, const uint32_t 
                        uint32_t n, int16_t box[4])
 {
     return glyphBox(Glyphs{glyf, glyfLength, offsets, offsetCount}, n, box);
+}
+
+bool uglFlattenedBox(UGLGlyphBytes source, void *context, uint32_t n, int16_t box[4])
+{
+    Glyphs g{nullptr, 0, nullptr, 0};
+    g.source = source;
+    g.context = context;
+    return glyphBox(g, n, box);
 }
 
 uint32_t uglFollowCompositeBoxes(uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t offsetCount,

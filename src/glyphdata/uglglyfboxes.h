@@ -12,6 +12,12 @@
 bool uglGlyfOutlineBox(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t offsetCount,
                        uint32_t n, int16_t box[4]);
 
+// The bytes of glyph n, valid until the next call; false when they cannot
+// be had. Empty glyphs have no bytes.
+using UGLGlyphBytes = bool (*)(void *context, uint32_t n, const uint8_t **bytes, uint32_t *length);
+// uglGlyfOutlineBox over the glyphs the source hands out.
+bool uglFlattenedBox(UGLGlyphBytes source, void *context, uint32_t n, int16_t box[4]);
+
 // Where written glyph n was read: the 'glyf' bytes, their 'loca' offsets and
 // the glyph's index there. False when it was not read from 'glyf' data.
 using UGLCompositeOrigin = bool (*)(void *context, uint32_t n, const uint8_t **glyf, uint32_t *glyfLength,

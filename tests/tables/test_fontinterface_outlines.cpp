@@ -695,7 +695,9 @@ TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
         QByteArray bytes;
         const char *message;
     } glyphCases[] = {
-        {"damaged", damaged, "[ERROR] uglOutlinePoints() failed with error code 7006."},
+        {"damaged", damaged,
+         "[ERROR] Glyph 40 of the 'glyf' table cannot be read: its data cannot be decoded: contour 1 ends at point 20, "
+         "not after the end of the contour before it. Its outline is empty, and it is saved as read."},
         {"too large", huge, "[ERROR] Glyph 40 has more than 30000 outline points; its outline is not taken."},
     };
     for (const auto &c : glyphCases) {
@@ -706,24 +708,29 @@ TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
         EXPECT_EQ(file.outline(0, 40, 2048, 2048, 1, 1, 0), nullptr);
         std::unique_ptr<QZOVOutline> other(file.outline(0, 36, 2048, 2048, 1, 1, 0));
         EXPECT_TRUE(other);
-        EXPECT_NE(out.take().find(c.message), std::string::npos);
+        const std::string text = out.take();
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
 
-    // A 'loca' offset past the end of 'glyf': the table does not read.
+    // A 'loca' offset raised past the next one: the glyph it starts has no
+    // outline; the one it ends reads (its bytes come first), and so do the
+    // others, which take edits.
     QByteArray loca = tableOf(QString::fromLatin1(kLiberationSans), kLoca);
     loca[2 * 41] = char(0x7F);
     const QString path = fontWithTable(dir, kLiberationSans, "loca.ttf", kLoca, loca);
     StdoutCapture out;
     QZOVffOTF file(path);
     QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
-    for (int g : {0, 36, 40})
-        EXPECT_EQ(file.outline(0, g, 2048, 2048, 1, 1, 0), nullptr);
-    EXPECT_FALSE(file.setOutline(0, 36, &o));
+    EXPECT_EQ(std::unique_ptr<QZOVOutline>(file.outline(0, 41, 2048, 2048, 1, 1, 0)), nullptr);
+    for (int g : {0, 36, 40, 42})
+        EXPECT_TRUE(std::unique_ptr<QZOVOutline>(file.outline(0, g, 2048, 2048, 1, 1, 0))) << g;
+    EXPECT_TRUE(file.setOutline(0, 36, &o));
     const std::string text = out.take();
-    EXPECT_NE(text.find("[ERROR] Extern to intern conversion of 'glyf' and 'loca' tables failed with eror code"),
-              std::string::npos);
-    EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=36,outline) failed."),
-              std::string::npos);
+    EXPECT_NE(text.find("[ERROR] Glyph 41 of the 'glyf' table cannot be read: its 'loca' offsets run backwards "
+                        "(65468, then "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("error code 7006"), std::string::npos);
 }
 
 // An edited CFF outline is taken and handed out until it is reverted.
