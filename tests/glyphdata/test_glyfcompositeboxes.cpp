@@ -310,5 +310,6 @@ TEST(GlyfCompositeBoxes, DejaVuSansCompositesFollowEditedLettersInFontTools)
     // Ten composites of the font are stored a unit off their points and
     // use none of the three.
     EXPECT_EQ(verdict, "ok composites 2607 over edited glyphs 104 kept as read with another box 10");
+    EXPECT_EQ(std::system(("/usr/bin/ots-sanitize '" + out + "' >/dev/null 2>&1").c_str()), 0);
     std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
