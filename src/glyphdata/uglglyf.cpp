@@ -1349,10 +1349,11 @@ namespace {
 
 // Whether a glyph of n's component tree is written otherwise than read:
 // edited, or taken from another source.
-bool treeChanged(UGLRepository *r, uint32_t n, int depth)
+bool treeChanged(UGLRepository *r, uint32_t n, int depth, uint32_t *visits)
 {
     const UGLGlyph *g = uglGetGlyph(r, int(n));
-    if (!g || depth > 32)
+    // A tree shared many times over is not walked to its end.
+    if (!g || depth > 32 || ++*visits > 65535)
         return false;
     if (g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || uint32_t(g->index) != n)
         return true;
@@ -1362,7 +1363,7 @@ bool treeChanged(UGLRepository *r, uint32_t n, int depth)
         || length <= 10 || int16_t(ttGetUInt16(bytes)) >= 0)
         return false;
     for (const uint8_t *p = ttGlyphComponent(bytes, length, 0); p; p = ttNextComponent(bytes, length, p))
-        if (ttComponentGid(p) != n && treeChanged(r, ttComponentGid(p), depth + 1))
+        if (ttComponentGid(p) != n && treeChanged(r, ttComponentGid(p), depth + 1, visits))
             return true;
     return false;
 }
@@ -1392,7 +1393,8 @@ bool readBytes(void *context, uint32_t n, const uint8_t **bytes, uint32_t *lengt
 void writtenCompositeBox(UGLRepository *r, int n, int16_t box[4])
 {
     const UGLGlyph *g = uglGetGlyph(r, n);
-    if (!g || g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || !treeChanged(r, uint32_t(n), 0))
+    uint32_t visits = 0;
+    if (!g || g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || !treeChanged(r, uint32_t(n), 0, &visits))
         return;
     int16_t before[4], after[4];
     if (!uglFlattenedBox(readBytes, g->source->handle, uint32_t(g->index), before)

@@ -14,8 +14,22 @@
 namespace {
 
 constexpr int kMaxDepth = 32;
-// A component tree shared many times over expands exponentially.
+// A component tree shared many times over expands exponentially: the
+// points and the glyphs visited are bounded.
 constexpr size_t kMaxPoints = 1u << 20;
+constexpr uint32_t kMaxVisits = 65535;
+// For all composites of one save: a font of such trees keeps its boxes.
+constexpr uint32_t kMaxPassVisits = 1u << 18;
+
+struct Budget {
+    uint32_t glyph = 0;
+    uint32_t *pass = nullptr;
+    bool spent()
+    {
+        ++glyph;
+        return glyph > kMaxVisits || (pass && ++*pass > kMaxPassVisits);
+    }
+};
 constexpr uint16_t kScaledComponentOffset = 0x0800;
 
 struct Glyphs {
@@ -48,9 +62,9 @@ bool glyphBytes(const Glyphs &g, uint32_t n, const uint8_t **bytes, uint32_t *le
     return true;
 }
 
-bool flatten(const Glyphs &g, uint32_t n, int depth, uint32_t *chain, std::vector<Point> &out)
+bool flatten(const Glyphs &g, uint32_t n, int depth, uint32_t *chain, Budget &budget, std::vector<Point> &out)
 {
-    if (depth >= kMaxDepth)
+    if (depth >= kMaxDepth || budget.spent())
         return false;
     for (int i = 0; i < depth; ++i)
         if (chain[i] == n)
@@ -82,7 +96,7 @@ bool flatten(const Glyphs &g, uint32_t n, int depth, uint32_t *chain, std::vecto
         for (uint16_t k = 0; ok && k < c->componentCount; ++k) {
             const GlyfComponent &m = c->components[k];
             const size_t base = out.size();
-            if (!(ok = flatten(g, m.glyphIndex, depth + 1, chain, out)))
+            if (!(ok = flatten(g, m.glyphIndex, depth + 1, chain, budget, out)))
                 break;
             const bool transformed = m.flags & (GLYF_WE_HAVE_A_SCALE | GLYF_WE_HAVE_AN_X_AND_Y_SCALE |
                                                 GLYF_WE_HAVE_A_TWO_BY_TWO);
@@ -134,11 +148,13 @@ int roundHalfUp(double v)
 
 // The rounded box of glyph n's flattened points; false when a glyph of its
 // tree cannot be read or the box does not fit the header.
-bool glyphBox(const Glyphs &g, uint32_t n, int16_t box[4])
+bool glyphBox(const Glyphs &g, uint32_t n, int16_t box[4], uint32_t *pass = nullptr)
 {
     std::vector<Point> points;
     uint32_t chain[kMaxDepth];
-    if (!flatten(g, n, 0, chain, points))
+    Budget budget;
+    budget.pass = pass;
+    if (!flatten(g, n, 0, chain, budget, points))
         return false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -181,7 +197,7 @@ uint32_t uglFollowCompositeBoxes(uint8_t *glyf, uint32_t glyfLength, const uint3
                                  UGLCompositeOrigin origin, void *context)
 {
     const Glyphs written{glyf, glyfLength, offsets, offsetCount};
-    uint32_t patched = 0;
+    uint32_t patched = 0, visits = 0;
     for (uint32_t n = 0; n + 1 < offsetCount; ++n) {
         const uint8_t *bytes = nullptr;
         uint32_t length = 0;
@@ -193,8 +209,8 @@ uint32_t uglFollowCompositeBoxes(uint8_t *glyf, uint32_t glyfLength, const uint3
         if (!origin(context, n, &readGlyf, &readLength, &readOffsets, &readCount, &readIndex))
             continue;
         int16_t before[4], after[4];
-        if (!glyphBox(Glyphs{readGlyf, readLength, readOffsets, readCount}, readIndex, before)
-            || !glyphBox(written, n, after))
+        if (!glyphBox(Glyphs{readGlyf, readLength, readOffsets, readCount}, readIndex, before, &visits)
+            || !glyphBox(written, n, after, &visits))
             continue;
         if (before[0] == after[0] && before[1] == after[1] && before[2] == after[2] && before[3] == after[3])
             continue;

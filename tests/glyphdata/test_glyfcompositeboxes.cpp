@@ -197,7 +197,8 @@ TEST(GlyfCompositeBoxes, CompositesOverAnEditedGlyphTakeTheBoxOfTheirPoints)
 }
 
 // A composite whose tree cannot be flattened (a damaged entry, a loop, a
-// point number past the points) has no box and is left as it was.
+// point number past the points, a tree that expands beyond bounds) has no
+// box and is left as it was.
 TEST(GlyfCompositeBoxes, UnflattenedTreesHaveNoBox)
 {
     const std::array<int, 4> box{0, 0, 0, 0};
@@ -210,6 +211,35 @@ TEST(GlyfCompositeBoxes, UnflattenedTreesHaveNoBox)
         EXPECT_FALSE(uglGlyfOutlineBox(f.glyf.data(), uint32_t(f.glyf.size()), f.offsets.data(),
                                        uint32_t(f.offsets.size()), g, out));
     }
+    // Twenty levels of sixteen copies each: no box, and soon.
+    std::vector<Bytes> bomb = {simple({{0, 0}, {100, 0}, {0, 100}})};
+    for (int level = 1; level <= 20; ++level)
+        bomb.push_back(composite(std::vector<Component>(16, Component{level - 1, kXY, 1, 1, {}}), box));
+    const Fixture b(bomb);
+    EXPECT_FALSE(uglGlyfOutlineBox(b.glyf.data(), uint32_t(b.glyf.size()), b.offsets.data(),
+                                   uint32_t(b.offsets.size()), 20, out));
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(b.glyf.data(), uint32_t(b.glyf.size()), b.loca.data(), uint32_t(b.loca.size()), 1,
+                                1000, &r),
+              0);
+    RwbCharacter *triangle = uglGetOutline(r, 0, 0);
+    ASSERT_TRUE(triangle);
+    triangle->x[1] += 50;
+    ASSERT_EQ(uglIndexSetRwb(r, 0, triangle, 1), 0);
+    uglReleaseOutline(r, 0, &triangle);
+    uint8_t *glyf = nullptr, *loca = nullptr;
+    uint32_t glyfLength = 0, locaLength = 0;
+    int format = -1, units = 0;
+    ASSERT_EQ(uglIntExtGlyfData(r, 0, &glyf, &glyfLength, &loca, &locaLength, &format, &units), 0);
+    uglDelete(&r);
+    // Only the first levels, whose trees could be flattened, moved.
+    LocaTable written{};
+    ASSERT_EQ(SfntExtIntLoca(&written, loca, locaLength, int16_t(format), glyfLength), 0);
+    EXPECT_EQ(boxAt(glyf, written.offsets[1]), (std::array<int, 4>{1, 1, 151, 101}));
+    EXPECT_EQ(boxAt(glyf, written.offsets[20]), (std::array<int, 4>{0, 0, 0, 0}));
+    SfntFreeLoca(&written);
+    std::free(glyf);
+    std::free(loca);
     std::vector<uint32_t> damaged = f.offsets;
     damaged[1] = uint32_t(f.glyf.size()) + 4;
     EXPECT_FALSE(uglGlyfOutlineBox(f.glyf.data(), uint32_t(f.glyf.size()), damaged.data(), uint32_t(damaged.size()),
