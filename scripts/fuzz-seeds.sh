@@ -37,6 +37,34 @@ f["COLR"] = buildCOLR({g2: [(g1, 0), (a, 1)],
                       clipBoxes={a: (0, 0, 500, 700)})
 f.save(sys.argv[2])
 PY
+# The same with damaged glyph entries: a 'loca' offset running backwards,
+# one past the 'glyf' table, and a glyph whose last contour end claims more
+# points than its bytes hold.
+/usr/bin/python3 - "$out/dejavu-sans.ttf" "$out/dejavu-damaged-glyphs.ttf" <<'PY'
+import struct, sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+f = TTFont(sys.argv[1], recalcBBoxes=False, recalcTimestamp=False)
+isLong = f['head'].indexToLocFormat == 1
+glyf, loca = bytearray(f.reader['glyf']), bytearray(f.reader['loca'])
+size = 4 if isLong else 2
+def get(i):
+    v = struct.unpack_from('>I' if isLong else '>H', loca, i * size)[0]
+    return v if isLong else 2 * v
+def put(i, v):
+    struct.pack_into('>I' if isLong else '>H', loca, i * size, v if isLong else v // 2)
+count = len(loca) // size - 1
+simple = [g for g in range(count) if get(g + 1) - get(g) > 12 and struct.unpack_from('>h', glyf, get(g))[0] > 0]
+at = get(simple[-1]) + 10 + 2 * (struct.unpack_from('>h', glyf, get(simple[-1]))[0] - 1)
+struct.pack_into('>H', glyf, at, 0x7FFF)
+put(2, get(1) - 2 if get(1) >= 2 else 0)
+put(count - 1, len(glyf) + 64 if isLong else min(len(glyf) + 64, 0x1FFFE))
+for tag, data in (('glyf', glyf), ('loca', loca)):
+    t = DefaultTable(tag)
+    t.data = bytes(data)
+    f[tag] = t
+f.save(sys.argv[2])
+PY
 subset /usr/share/fonts/opentype/freefont/FreeSerif.otf --text="Afé" --output-file="$out/freeserif.otf"
 subset /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc --font-number=0 --text="あ漢" \
   --output-file="$out/noto-sans-cjk.otf"

@@ -1,5 +1,7 @@
 #include "qzovunscaledtextitem.h"
 
+#include <QFontMetricsF>
+
 #include "qzovpaintmapping.h"
 
 #include <QColor>
@@ -44,7 +46,18 @@ void QZOVUnscaledTextItem::paint(QPainter *painter, const QStyleOptionGraphicsIt
         return;
     QZOVPaintMapping mapping;
     mapping.setPainter(painter);
-    mapping.drawText(m_rect, TextFlags, m_text);
+    // A text wider than its rectangle would run into its neighbours' (the
+    // labels of a collection's members differ only at their end): it loses
+    // its middle instead, on one line.
+    const QTransform &m = mapping.textMatrix();
+    const qreal room = (m.isIdentity() ? m_rect : m.inverted().mapRect(m_rect).normalized()).width();
+    const QFontMetricsF metrics(painter->font());
+    if (metrics.horizontalAdvance(m_text) <= room) {
+        mapping.drawText(m_rect, TextFlags, m_text);
+        return;
+    }
+    const QString shown = metrics.elidedText(m_text, Qt::ElideMiddle, room);
+    mapping.drawText(m_rect, TextFlags & ~(Qt::TextWordWrap | Qt::TextWrapAnywhere), shown);
 }
 
 void QZOVSceneRectDisplay::draw(QPainter *painter, const QRectF &exposed, QGraphicsView *)

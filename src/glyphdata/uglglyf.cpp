@@ -6,6 +6,7 @@
 #include "uglglyfoutline.h"
 
 #include "uglbytes.h"
+#include "uglglyfboxes.h"
 
 #include "ahheights.h"
 #include "autohintqq.h"
@@ -19,6 +20,7 @@
 #include "rwbcontours.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
+#include "sfntcause.h"
 #include "sfntimplied.h"
 #include "zovalloc.h"
 
@@ -38,6 +40,32 @@
 #include <emmintrin.h>
 #endif
 
+namespace {
+
+// The offsets of a 'loca' whose entries run backwards somewhere, each as it
+// stands: the glyphs between them are refused one by one.
+SfntStatus entriesAsTheyStand(LocaTable *loca, const uint8_t *bytes, uint32_t length, int16_t format)
+{
+    const uint32_t size = format ? 4 : 2;
+    SfntFreeLoca(loca);
+    *loca = LocaTable{0, nullptr, format};
+    if (length % size || length / size < 2)
+        return SFNT_INVALID;
+    const uint32_t count = std::min<uint32_t>(length / size, 65536);
+    auto *offsets = static_cast<uint32_t *>(std::malloc(size_t(count) * sizeof(uint32_t)));
+    if (!offsets)
+        return SFNT_NO_MEMORY;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t *p = bytes + size_t(i) * size;
+        offsets[i] = format ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                            : 2u * (uint32_t(p[0]) << 8 | p[1]);
+    }
+    *loca = LocaTable{count, offsets, format};
+    return 0;
+}
+
+} // namespace
+
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
                             int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out, bool borrowGlyf)
 {
@@ -53,8 +81,10 @@ SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint
     // is used, so that one damaged glyph does not lose the font. A single
     // entry holds no glyph.
     const bool single = locaLength == (indexToLocFormat ? 4u : 2u);
-    const SfntStatus rc = single ? SfntExtIntLoca(&s->loca, nullptr, 0, int16_t(indexToLocFormat))
-                                 : SfntExtIntLoca(&s->loca, loca, locaLength, int16_t(indexToLocFormat));
+    SfntStatus rc = single ? SfntExtIntLoca(&s->loca, nullptr, 0, int16_t(indexToLocFormat))
+                           : SfntExtIntLoca(&s->loca, loca, locaLength, int16_t(indexToLocFormat));
+    if (rc == SFNT_INVALID && (indexToLocFormat == 0 || indexToLocFormat == 1))
+        rc = entriesAsTheyStand(&s->loca, loca, locaLength, int16_t(indexToLocFormat));
     if (rc) {
         SfntFreeLoca(&s->loca);
         std::free(s);
@@ -228,16 +258,21 @@ SfntStatus glyphBytes(Load &ld, uint32_t g, int depth, const uint8_t **bytes, ui
     uint32_t offset = 0;
     if (depth == 0)
         return uglGlyfSourceGlyph(ld.top, g, bytes, length, &offset);
+    // A component whose 'loca' entry is damaged draws nothing, as FreeType
+    // takes it; the composite keeps its other components.
+    const auto entry = [&](const UGLGlyfSource *s, uint32_t n) {
+        const SfntStatus rc = uglGlyfSourceGlyph(s, n, bytes, length, &offset);
+        return rc == SFNT_INVALID ? SfntStatus(0) : rc;
+    };
     if (ld.source)
-        return uglGlyfSourceGlyph(ld.source, g, bytes, length, &offset);
+        return entry(ld.source, g);
     if (g >= ld.r->glyphCount)
         return SFNT_INVALID;
     // An unedited component is its stored bytes; its instructions, which
     // uglIndexGlyfData may strip into a copy, draw nothing.
     const UGLGlyph &component = ld.r->glyphs[g];
     if (!component.outline && component.source && component.source->kind == UGL_TARGET_GLYF && component.index >= 0)
-        return uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(component.source->handle),
-                                  uint32_t(component.index), bytes, length, &offset);
+        return entry(static_cast<const UGLGlyfSource *>(component.source->handle), uint32_t(component.index));
     return uglIndexGlyfData(ld.r, int(g), 0, bytes, length, &offset);
 }
 
@@ -1108,6 +1143,37 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
     return 0;
 }
 
+namespace {
+
+// A glyph taken as read whose 'loca' entry is damaged: it has no bytes to
+// write and is written empty (uglGlyfGlyphFault says why).
+bool damagedEntry(UGLRepository *r, int n)
+{
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    return g && !g->outline && g->source && g->source->kind == UGL_TARGET_GLYF && g->index >= 0
+           && uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), nullptr,
+                                 nullptr, nullptr)
+                  == SFNT_INVALID;
+}
+
+// Where glyph n of the repository was read, for uglFollowCompositeBoxes.
+bool readPlace(void *context, uint32_t n, const uint8_t **glyf, uint32_t *glyfLength, const uint32_t **offsets,
+               uint32_t *offsetCount, uint32_t *index)
+{
+    const UGLGlyph *g = uglGetGlyph(static_cast<UGLRepository *>(context), int(n));
+    if (!g || g->outline || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0)
+        return false;
+    const auto *s = static_cast<const UGLGlyfSource *>(g->source->handle);
+    *glyf = s->glyf;
+    *glyfLength = s->glyfLength;
+    *offsets = s->loca.offsets;
+    *offsetCount = s->loca.count;
+    *index = uint32_t(g->index);
+    return true;
+}
+
+} // namespace
+
 SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *list, uint32_t flags, uint8_t **glyf,
                             uint32_t *glyfLength, uint8_t **loca, uint32_t *locaLength, int *indexToLocFormat,
                             int *unitsPerEm)
@@ -1138,7 +1204,9 @@ SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *li
     uint64_t total = 0;
     for (uint32_t i = 0; i < count && rc == 0; ++i) {
         uint32_t length = 0;
-        if ((rc = uglIndexGlyfData(r, glyphAt(i), 1, nullptr, &length, nullptr)))
+        if ((rc = uglIndexGlyfData(r, glyphAt(i), 1, nullptr, &length, nullptr)) && damagedEntry(r, glyphAt(i)))
+            rc = 0;
+        else if (rc)
             std::printf("evaluate glyph data size : uglIndexGlyfData(pugl,%u,...) failed with error code %d\n",
                         unsigned(glyphAt(i)), int(rc));
         total += length;
@@ -1153,7 +1221,10 @@ SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *li
     for (uint32_t i = 0; i < count && rc == 0; ++i) {
         const uint8_t *data = nullptr;
         uint32_t length = 0;
-        if ((rc = uglIndexGlyfData(r, glyphAt(i), 1, &data, &length, nullptr))) {
+        if ((rc = uglIndexGlyfData(r, glyphAt(i), 1, &data, &length, nullptr)) && damagedEntry(r, glyphAt(i))) {
+            rc = 0;
+            length = 0;
+        } else if (rc) {
             std::printf("write 'glyf' and 'loca' : uglIndexGlyfData(pugl,%u,...) failed with error code %d\n",
                         unsigned(glyphAt(i)), int(rc));
             break;
@@ -1169,6 +1240,10 @@ SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *li
     }
     if (rc == 0 && table.offsets[count] != total)
         rc = SFNT_INVALID;
+    // Composites are copied as read; the whole font's components are in
+    // place now to give those whose components moved their new box.
+    if (rc == 0 && !list)
+        uglFollowCompositeBoxes(bytes, uint32_t(total), table.offsets, count + 1, readPlace, r);
     uint8_t *locaBytes = nullptr;
     uint32_t locaSize = 0;
     if (rc == 0) {
@@ -1272,6 +1347,63 @@ int uglGlyphHasInstructions(UGLRepository *r, int n)
 
 namespace {
 
+// Whether a glyph of n's component tree is written otherwise than read:
+// edited, or taken from another source.
+bool treeChanged(UGLRepository *r, uint32_t n, int depth, uint32_t *visits)
+{
+    const UGLGlyph *g = uglGetGlyph(r, int(n));
+    // A tree shared many times over is not walked to its end.
+    if (!g || depth > 32 || ++*visits > 65535)
+        return false;
+    if (g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || uint32_t(g->index) != n)
+        return true;
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    if (uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), n, &bytes, &length, nullptr)
+        || length <= 10 || int16_t(ttGetUInt16(bytes)) >= 0)
+        return false;
+    for (const uint8_t *p = ttGlyphComponent(bytes, length, 0); p; p = ttNextComponent(bytes, length, p))
+        if (ttComponentGid(p) != n && treeChanged(r, ttComponentGid(p), depth + 1, visits))
+            return true;
+    return false;
+}
+
+// Glyph bytes as a save writes them; a damaged entry, written empty, leaves
+// the box alone here as in uglFollowCompositeBoxes.
+bool writtenBytes(void *context, uint32_t n, const uint8_t **bytes, uint32_t *length)
+{
+    auto *r = static_cast<UGLRepository *>(context);
+    const uint8_t *data = nullptr;
+    uint32_t size = 0;
+    if (uglIndexGlyfData(r, int(n), 1, &data, &size, nullptr))
+        return false;
+    *bytes = size ? data : nullptr;
+    *length = size;
+    return true;
+}
+
+// Where glyph n was read, for its box as read.
+bool readBytes(void *context, uint32_t n, const uint8_t **bytes, uint32_t *length)
+{
+    return uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(context), n, bytes, length, nullptr) == 0;
+}
+
+// The box a save gives a composite taken as read (uglFollowCompositeBoxes):
+// the box of its points as written when they moved, else the stored one.
+void writtenCompositeBox(UGLRepository *r, int n, int16_t box[4])
+{
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    uint32_t visits = 0;
+    if (!g || g->outline || !isTargetGlyfGlyph(r, *g) || g->index < 0 || !treeChanged(r, uint32_t(n), 0, &visits))
+        return;
+    int16_t before[4], after[4];
+    if (!uglFlattenedBox(readBytes, g->source->handle, uint32_t(g->index), before)
+        || !uglFlattenedBox(writtenBytes, r, uint32_t(n), after))
+        return;
+    if (std::memcmp(before, after, sizeof before) != 0)
+        std::memcpy(box, after, sizeof after);
+}
+
 SfntStatus glyphStats(UGLRepository *r, int n, uint8_t *visits, uint32_t *contours, uint32_t *points,
                       uint32_t *instructionSize, uint32_t *components, uint32_t *composites, int *xMin, int *yMin,
                       int *xMax, int *yMax)
@@ -1290,6 +1422,8 @@ SfntStatus glyphStats(UGLRepository *r, int n, uint8_t *visits, uint32_t *contou
     ++visits[n];
     int16_t box[4];
     ttGlyphBBox(bytes.data(), length, &box[0], &box[1], &box[2], &box[3]);
+    if (xMin && int16_t(ttGetUInt16(bytes.data())) < 0)
+        writtenCompositeBox(r, n, box);
     int *boxOut[4] = {xMin, yMin, xMax, yMax};
     for (int k = 0; k < 4; ++k)
         if (boxOut[k])
@@ -1773,4 +1907,49 @@ void uglGlyfMaxima(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *off
     }
     for (int k = 0; k < 4; ++k)
         box[k] = any ? int16_t(b[k]) : int16_t(0);
+}
+
+int uglGlyfGlyphFault(UGLRepository *r, int n, char *text, size_t size)
+{
+    if (text && size)
+        text[0] = '\0';
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || g->outline || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0)
+        return 0;
+    const auto *s = static_cast<const UGLGlyfSource *>(g->source->handle);
+    const uint32_t i = uint32_t(g->index);
+    if (i >= uglGlyfSourceCount(s))
+        return 0;
+    const uint32_t start = s->loca.offsets[i], end = s->loca.offsets[i + 1];
+    const auto say = [&](const char *format, auto... values) {
+        if (text && size)
+            std::snprintf(text, size, format, values...);
+    };
+    if (start > s->glyfLength) {
+        say("its 'loca' offset %u lies past the end of the 'glyf' table (%u bytes)", unsigned(start),
+            unsigned(s->glyfLength));
+        return 1;
+    }
+    if (end > s->glyfLength) {
+        say("its 'loca' entry ends at %u, past the end of the 'glyf' table (%u bytes)", unsigned(end),
+            unsigned(s->glyfLength));
+        return 1;
+    }
+    if (end < start) {
+        say("its 'loca' offsets run backwards (%u, then %u)", unsigned(start), unsigned(end));
+        return 1;
+    }
+    // Ten bytes or fewer draw nothing, as FreeType takes them.
+    if (end - start <= 10)
+        return 0;
+    SfntClearCause();
+    GlyfGlyph glyph{};
+    const SfntStatus rc = SfntExtIntGlyf(&glyph, s->glyf + start, end - start);
+    SfntFreeGlyf(&glyph);
+    if (rc == 0)
+        return 0;
+    const char *cause = SfntCause();
+    say("its data cannot be decoded: %s", *cause ? cause : "out of memory");
+    SfntClearCause();
+    return rc == SFNT_INVALID ? 2 : 0;
 }

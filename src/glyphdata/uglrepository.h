@@ -9,6 +9,7 @@
 #include "sfntstatus.h"
 #include "t1hints.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct RwbCharacter;
@@ -146,6 +147,11 @@ SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint
 SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *source, uint32_t n, const uint8_t **bytes, uint32_t *length,
                               uint32_t *offset);
 uint32_t uglGlyfSourceCount(const UGLGlyfSource *source);
+// What is wrong with glyph n as read from 'glyf', in words into text: 1 its
+// 'loca' entry is damaged (it draws nothing and is written empty), 2 its
+// data cannot be decoded (it draws nothing and is written as read), 0
+// nothing, or the glyph is not taken as read from 'glyf' data.
+int uglGlyfGlyphFault(UGLRepository *repository, int n, char *text, size_t size);
 void uglGlyfSourceFree(UGLGlyfSource **source);
 // Takes the bytes (freed with the source) unless they are borrowed.
 SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out, bool borrowed = false);

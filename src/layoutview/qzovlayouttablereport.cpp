@@ -197,12 +197,18 @@ struct Report {
         const GPOSBaseArrayList *flat = bases ? bases->list() : nullptr;
         const bool native = flat && flat->entries && flat->count == list->count();
         const int shown = list ? list->currentIndex() : -1;
+        // A class without an anchor for this base (offset 0) has no row, as
+        // the mark view leaves it out: an empty row would read as (0, 0).
         for (int i = 0, m = itemCount(list); i < m; ++i) {
             if (native && i != shown) {
                 const GPOSBaseArrayEntry &e = flat->entries[i];
+                bool first = true;
                 for (uint32_t j = 0; e.anchors.entries && j < e.anchors.count; ++j) {
-                    out += j == 0 ? QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i) + glyph(e.glyph)
-                                  : QStringLiteral("<tr><td><b></b></td><td>");
+                    if (e.anchors.entries[j].anchor.anchorFormat == 0)
+                        continue;
+                    out += first ? QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i) + glyph(e.glyph)
+                                 : QStringLiteral("<tr><td><b></b></td><td>");
+                    first = false;
                     out += QStringLiteral("</td><td>") + QString::number(e.anchors.entries[j].classValue) +
                            QStringLiteral("</td><td>") + anchor(e.anchors.entries[j].anchor) +
                            QStringLiteral("</td></tr>\n");
@@ -213,9 +219,16 @@ struct Report {
                 break;
             const QString gid = glyphOf(list, "GID");
             QZOVffList *anchors = childList(list, anchorName);
+            const auto *classAnchors = dynamic_cast<QZOVffGPOSAnchorList *>(anchors);
+            const ClassAnchorList *present = classAnchors ? classAnchors->record() : nullptr;
+            bool first = true;
             for (int j = 0, k = itemCount(anchors); j < k && anchors->selectItem(j); ++j) {
-                out += j == 0 ? QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i) + gid
-                              : QStringLiteral("<tr><td><b></b></td><td>");
+                if (present && present->entries && uint32_t(j) < present->count
+                    && present->entries[j].anchor.anchorFormat == 0)
+                    continue;
+                out += first ? QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i) + gid
+                             : QStringLiteral("<tr><td><b></b></td><td>");
+                first = false;
                 out += QStringLiteral("</td><td>") + anchors->valueText("Class", nullptr, 3).toHtmlEscaped() +
                        QStringLiteral("</td><td>") + anchor(anchors) + QStringLiteral("</td></tr>\n");
             }

@@ -244,6 +244,8 @@ void OTFLayoutDisplay::selectLayout(int index)
 {
     if (index != m_layout_combo->currentIndex())
         m_layout_combo->setCurrentIndex(index);
+    // A lookup of the same label in the other table is another lookup.
+    m_dataDone = m_reportDone = m_imageDone = false;
     updateTableTag();
     updateTableLists();
     fillScriptCombo();
@@ -530,6 +532,9 @@ void OTFLayoutDisplay::fillLookupCombo()
             m_lookup_combo->setCurrentIndex(0);
         m_dataDone = m_reportDone = m_imageDone = false;
     }
+    // The report names the script, language system and feature, which
+    // led here even when the lookup stayed.
+    m_reportDone = false;
     adoptLookupDirection();
     updateSubTableView();
 }

@@ -11,6 +11,10 @@ struct SfntFont;
 
 // Creates or truncates the listing file and writes its title block.
 uint16_t ttdumpHeader(SfntFont *font, const char *path);
+// A listing status in words for a message: the listing library's own text
+// of codes 0 to 57, or for a codec's status the cause it left (SfntCause)
+// or what the code says.
+const char *ttdumpStatusText(uint16_t status);
 // Appends the table directory.
 uint16_t ttdumpDirectory(SfntFont *font, const char *path);
 

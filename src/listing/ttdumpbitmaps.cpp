@@ -7,6 +7,7 @@
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttdumpwrite.h"
+#include "sfntcause.h"
 #include "ttlines.h"
 #include "ttreaders.h"
 
@@ -33,6 +34,26 @@ const char *const kStatusTexts[58] = {
     "'CID' table not found !", "'BBOX' table not found !", "'ALMX' table not found !", "'FNAM' table not found !",
     "'VFMX' table not found !", "Unused Error Message   !",
 };
+
+} // namespace
+
+const char *ttdumpStatusText(uint16_t status)
+{
+    if (status < 58)
+        return kStatusTexts[status];
+    if (const char *cause = SfntCause(); *cause)
+        return cause;
+    switch (status) {
+    case SFNT_NO_MEMORY:
+        return "out of memory";
+    case SFNT_INVALID:
+        return "the table's data are malformed";
+    default:
+        return "a table cannot be read";
+    }
+}
+
+namespace {
 
 // The bytes [at, at + n) of the 'EBDT' table, counted from its start, or
 // null when they do not all lie inside it.

@@ -3,7 +3,12 @@
 #include "layoutcoverage.h"
 #include "ttdumplayout.h"
 
+#include "outfileio.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <new>
+#include <string>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +30,10 @@ struct MappedListing {
     size_t capacity; // the file's length while open
     size_t used;
     bool failed;
+    // The listing grows in a file beside its target, which takes its place
+    // when it is closed: a listing stopped half way leaves the target as it
+    // was, never padded with the growth's zeros.
+    std::string temp, target;
 };
 
 // The listing open through ttOpenListing: its lines go straight into the
@@ -76,12 +85,16 @@ int mappedClose(void *cookie)
         gMapped = nullptr;
         gMappedStream = nullptr;
     }
-    bool ok = !m->failed;
-    if (m->base)
-        ok = munmap(m->base, m->capacity) == 0 && ok;
-    ok = ftruncate(m->fd, off_t(m->used)) == 0 && ok;
-    ok = close(m->fd) == 0 && ok;
-    free(m);
+    bool kept = !m->base || munmap(m->base, m->capacity) == 0;
+    kept = ftruncate(m->fd, off_t(m->used)) == 0 && kept;
+    kept = close(m->fd) == 0 && kept;
+    // What was written before a failure stays, as with a plain stream.
+    if (kept)
+        kept = outfile_rename(m->temp.c_str(), m->target.c_str()) == 0;
+    if (!kept)
+        outfile_remove(m->temp.c_str());
+    const bool ok = kept && !m->failed;
+    delete m;
     return ok ? 0 : -1;
 }
 
@@ -243,29 +256,60 @@ void writeText(FILE *f, int indent, const char *format, va_list args)
 
 } // namespace
 
+namespace {
+
+// The target's text so far into the new file: a listing appends to it.
+bool copyInto(int to, const char *path, size_t *size)
+{
+    *size = 0;
+    const int from = open(path, O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return errno == ENOENT;
+    char buffer[1 << 16];
+    bool ok = true;
+    for (ssize_t n; ok && (n = read(from, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        ok = pwrite(to, buffer, size_t(n), off_t(*size)) == n;
+        *size += size_t(n);
+    }
+    close(from);
+    return ok;
+}
+
+} // namespace
+
 FILE *ttOpenListing(const char *path)
 {
     if (!path)
         return nullptr;
-    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return fopen(path, "a+");
+    std::string temp(strlen(path) + 64, '\0');
+    FILE *beside = outfile_create_beside(path, temp.data(), temp.size());
+    if (!beside)
+        return nullptr;
+    temp.resize(strlen(temp.c_str()));
+    const int fd = fcntl(fileno(beside), F_DUPFD_CLOEXEC, 0);
+    outfile_close(beside);
+    size_t size = 0;
+    auto *m = fd < 0 ? nullptr : new (std::nothrow) MappedListing{fd, nullptr, 0, 0, false, temp, path};
+    if (!m || !copyInto(fd, path, &size)) {
         if (fd >= 0)
             close(fd);
-        return fopen(path, "a+");
-    }
-    auto *m = static_cast<MappedListing *>(calloc(1, sizeof(MappedListing)));
-    if (!m) {
-        close(fd);
+        outfile_remove(temp.c_str());
+        delete m;
         return nullptr;
     }
-    *m = {fd, nullptr, size_t(st.st_size), size_t(st.st_size), false};
+    m->capacity = m->used = size;
     if (!reserve(m, m->used + 1)) {
         // A file system without shared mappings: the plain stream.
-        const int restored = ftruncate(fd, st.st_size);
-        (void)restored;
         close(fd);
-        free(m);
+        outfile_remove(temp.c_str());
+        delete m;
         return fopen(path, "a+");
     }
     cookie_io_functions_t io{};

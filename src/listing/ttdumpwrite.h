@@ -8,12 +8,14 @@
 #include <cstdio>
 
 // Opens the listing for appending (created when missing), null when it
-// cannot be. A flush moves the text into the file at once without a system
-// call per line: the stream writes into a shared mapping of the file, grown
-// by its own size up to a megabyte at a time and cut to the text's length
-// when closed. So after a failure the file holds every flushed line, then
-// zero bytes up to the end of the last growth (at most a megabyte). Where the file cannot be mapped it is an ordinary
-// stream in mode "a+". fclose gives EOF when the text could not be kept.
+// cannot be. The text so far and what is appended go into a new file beside
+// it, which takes its place when the stream is closed, as the exports are
+// written: a listing stopped half way leaves the file as it was. The stream
+// writes into a shared mapping of that file, grown by its own size up to a
+// megabyte at a time and cut to the text's length when closed, without a
+// system call per line. Where the file is not a regular one, or cannot be
+// mapped, it is an ordinary stream in mode "a+". fclose gives EOF when the
+// text could not be kept (what was written before a failure is kept).
 // Such a listing is written only through the helpers below, which put each
 // line straight into the mapping.
 FILE *ttOpenListing(const char *path);

@@ -278,16 +278,21 @@ void QZOVffOTFTabNode::dumpText(const QString &fileName)
     SfntFont *font = directory ? directory->sfntFont() : nullptr;
     uint16_t rc = SFNT_INVALID;
     const QByteArray local = QFile::encodeName(fileName);
+    SfntClearCause();
     if (font) {
         rc = ttdumpHeader(font, local.constData());
         if (rc == 0)
             rc = dumpTable(font, local.constData());
     }
+    // The file is the caller's, often a temporary one: the table and the
+    // cause tell what failed.
     if (rc)
-        postMessage(tr("[ERROR] Node \"%1\" : ttdump(...,\"%2\") failed with error code %3.")
-                        .arg(QString::fromLatin1(nodePath()), fileName)
-                        .arg(rc),
+        postMessage(tr("[ERROR] Node \"%1\" : ttdump() of table '%2' failed with error code %3: %4")
+                        .arg(QString::fromLatin1(nodePath()), tagText(m_tag))
+                        .arg(rc)
+                        .arg(QString::fromLatin1(ttdumpStatusText(rc))),
                     true);
+    SfntClearCause();
 }
 
 QZOVffOTFExtTable::QZOVffOTFExtTable(QZOVffNode *parent, const char *tagName, int accessFlags)

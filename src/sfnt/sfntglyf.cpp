@@ -1,5 +1,7 @@
 #include "sfntglyf.h"
 
+#include "sfntcause.h"
+
 #include "sfntcursor.h"
 
 #include <cstdlib>
@@ -48,28 +50,44 @@ SfntStatus readSimple(SfntCursor *c, uint16_t contourCount, GlyfSimple *s)
     for (uint16_t i = 0; i < contourCount; ++i) {
         const uint16_t end = sfntU16(c);
         // Ends must rise, or the contours would overlap and the count lie.
-        if (c->failed || int32_t(end) <= previous)
+        if (c->failed) {
+            SfntSetCause("the contour ends run past the glyph's %u bytes", unsigned(c->length));
             return SFNT_INVALID;
+        }
+        if (int32_t(end) <= previous) {
+            SfntSetCause("contour %u ends at point %u, not after the end of the contour before it", unsigned(i),
+                         unsigned(end));
+            return SFNT_INVALID;
+        }
         s->contours[i] = {int16_t(previous + 1), int16_t(end)};
         previous = end;
     }
     if (previous + 1 > 0xFFFF)
         return SFNT_INVALID;
     s->pointCount = uint16_t(previous + 1);
-    if (SfntStatus st = readInstructions(c, &s->instructionLength, &s->instructions))
+    if (SfntStatus st = readInstructions(c, &s->instructionLength, &s->instructions)) {
+        if (st == SFNT_INVALID)
+            SfntSetCause("its instructions run past the glyph's %u bytes", unsigned(c->length));
         return st;
+    }
     // A flag byte with its repeat count stands for up to 256 points: refuse
     // a count the bytes cannot hold before allocating for it.
-    if (!sfntFits(c, (uint32_t(s->pointCount) + 255) / 256))
+    if (!sfntFits(c, (uint32_t(s->pointCount) + 255) / 256)) {
+        SfntSetCause("the flags of its %u points run past the glyph's %u bytes", unsigned(s->pointCount),
+                     unsigned(c->length));
         return SFNT_INVALID;
+    }
     s->points = static_cast<GlyfPoint *>(calloc(s->pointCount ? s->pointCount : 1, sizeof(GlyfPoint)));
     if (!s->points)
         return SFNT_NO_MEMORY;
     for (uint32_t i = 0; i < s->pointCount;) {
         const uint8_t flag = sfntU8(c);
         uint32_t repeat = (flag & 0x08) ? sfntU8(c) : 0;
-        if (c->failed)
+        if (c->failed) {
+            SfntSetCause("the flags of its %u points run past the glyph's %u bytes", unsigned(s->pointCount),
+                         unsigned(c->length));
             return SFNT_INVALID;
+        }
         s->points[i++].flags = flag;
         for (; repeat > 0 && i < s->pointCount; --repeat)
             s->points[i++].flags = flag;
@@ -88,7 +106,12 @@ SfntStatus readSimple(SfntCursor *c, uint16_t contourCount, GlyfSimple *s)
             (axis ? s->points[i].y : s->points[i].x) = v;
         }
     }
-    return c->failed ? SFNT_INVALID : SFNT_OK;
+    if (c->failed) {
+        SfntSetCause("the coordinates of its %u points run past the glyph's %u bytes", unsigned(s->pointCount),
+                     unsigned(c->length));
+        return SFNT_INVALID;
+    }
+    return SFNT_OK;
 }
 
 SfntStatus readComposite(SfntCursor *c, GlyfComposite *comp)
@@ -123,8 +146,11 @@ SfntStatus readComposite(SfntCursor *c, GlyfComposite *comp)
             k.scale10 = sfntS16(c);
             k.yscale = sfntS16(c);
         }
-        if (c->failed || comp->componentCount == 0xFFFF)
+        if (c->failed || comp->componentCount == 0xFFFF) {
+            SfntSetCause("component %u runs past the glyph's %u bytes", unsigned(comp->componentCount),
+                         unsigned(c->length));
             return SFNT_INVALID;
+        }
         if (comp->componentCount == capacity) {
             capacity = capacity ? capacity * 2 : 4;
             auto *grown = static_cast<GlyfComponent *>(realloc(comp->components, capacity * sizeof(GlyfComponent)));
@@ -135,7 +161,12 @@ SfntStatus readComposite(SfntCursor *c, GlyfComposite *comp)
         comp->components[comp->componentCount++] = k;
         instructions = instructions || (flags & GLYF_WE_HAVE_INSTRUCTIONS);
     } while (flags & GLYF_MORE_COMPONENTS);
-    return instructions ? readInstructions(c, &comp->instructionLength, &comp->instructions) : SfntStatus(SFNT_OK);
+    if (!instructions)
+        return SFNT_OK;
+    const SfntStatus st = readInstructions(c, &comp->instructionLength, &comp->instructions);
+    if (st == SFNT_INVALID)
+        SfntSetCause("its instructions run past the glyph's %u bytes", unsigned(c->length));
+    return st;
 }
 
 } // namespace
@@ -150,8 +181,10 @@ SfntStatus SfntExtIntGlyf(GlyfGlyph *glyph, const uint8_t *bytes, uint32_t lengt
     SfntCursor c = sfntCursor(bytes, length);
     const int16_t contours = sfntS16(&c);
     const int16_t xMin = sfntS16(&c), yMin = sfntS16(&c), xMax = sfntS16(&c), yMax = sfntS16(&c);
-    if (c.failed)
+    if (c.failed) {
+        SfntSetCause("its %u bytes are too few for the glyph header of 10", unsigned(length));
         return SFNT_INVALID;
+    }
     glyph->numberOfContours = contours;
     glyph->xMin = xMin;
     glyph->yMin = yMin;

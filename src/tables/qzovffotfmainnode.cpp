@@ -1,5 +1,7 @@
 #include "qzovffotfmainnode.h"
 
+#include "sfntcause.h"
+
 #include "nodepath.h"
 #include "qzovclipboard.h"
 #include "qzovffbasenodes.h"
@@ -253,16 +255,21 @@ void QZOVffOTFMainNode::dumpText(const QString &fileName)
 {
     const QByteArray local = QFile::encodeName(fileName);
     uint16_t rc = SFNT_INVALID;
+    SfntClearCause();
     if (m_font) {
         rc = ttdumpHeader(m_font, local.constData());
         if (rc == 0)
             rc = ttdumpDirectory(m_font, local.constData());
     }
+    // The file is the caller's, often a temporary one: the cause tells what
+    // failed.
     if (rc)
-        postMessage(tr("[ERROR] Node \"%1\" : ttdump(...,\"%2\") failed with error code %3.")
-                        .arg(QString::fromLatin1(nodePath()), fileName)
-                        .arg(rc),
+        postMessage(tr("[ERROR] Node \"%1\" : ttdump() of the table directory failed with error code %2: %3")
+                        .arg(QString::fromLatin1(nodePath()))
+                        .arg(rc)
+                        .arg(QString::fromLatin1(ttdumpStatusText(rc))),
                     true);
+    SfntClearCause();
 }
 
 bool QZOVffOTFMainNode::writeFormat(const char *argument, const char *format)

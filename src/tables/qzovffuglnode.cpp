@@ -215,6 +215,42 @@ void QZOVffUGLNode::externToIntern()
     markUnloaded();
 }
 
+namespace {
+
+// The glyphs that cannot be read as stored, each in words (the first ten
+// of them; the rest counted): when the font is read, and again when a save
+// writes those without bytes empty.
+void reportGlyphFaults(UGLRepository *r, bool saving)
+{
+    constexpr uint32_t kSaid = 10;
+    uint32_t faults = 0;
+    char why[160];
+    for (uint32_t n = 0, count = uglGetGlyphCount(r); n < count; ++n) {
+        const int kind = uglGlyfGlyphFault(r, int(n), why, sizeof why);
+        if (kind == 0 || (saving && kind != 1))
+            continue;
+        if (++faults > kSaid)
+            continue;
+        const QString cause = QString::fromLatin1(why);
+        if (saving)
+            postMessage(QZOVffUGLNode::tr("[WARNING] Glyph %1 of the 'glyf' table was saved empty: %2.")
+                            .arg(n)
+                            .arg(cause));
+        else
+            postMessage(QZOVffUGLNode::tr("[ERROR] Glyph %1 of the 'glyf' table cannot be read: %2. Its outline is "
+                                          "empty, and it is saved %3.")
+                            .arg(n)
+                            .arg(cause, kind == 1 ? QZOVffUGLNode::tr("empty") : QZOVffUGLNode::tr("as read")));
+    }
+    if (faults > kSaid)
+        postMessage(saving ? QZOVffUGLNode::tr("[WARNING] %1 more glyphs of the 'glyf' table were saved empty.")
+                                 .arg(faults - kSaid)
+                           : QZOVffUGLNode::tr("[ERROR] %1 more glyphs of the 'glyf' table cannot be read.")
+                                 .arg(faults - kSaid));
+}
+
+} // namespace
+
 void QZOVffUGLNode::convertGlyf()
 {
     const uint8_t *glyf = nullptr, *loca = nullptr;
@@ -225,27 +261,35 @@ void QZOVffUGLNode::convertGlyf()
     const int format = indexToLocFormat(this);
     bool ok = false;
     const int glyphs = QZOVffOTF::numGlyphsOf(this, &ok, 0);
-    // Every glyph of 'maxp' needs a start and an end inside 'glyf'; entries
-    // past them are not glyphs.
+    // Every glyph of 'maxp' needs an entry for its start and its end; an
+    // entry out of range or out of order loses its glyph alone.
+    const uint32_t entry = format == 1 ? 4 : 2;
+    QString why;
+    if (format != 0 && format != 1)
+        why = tr("'head' gives the 'loca' format %1, neither 0 (short offsets) nor 1 (long offsets)").arg(format);
+    else if (!ok || glyphs < 0)
+        why = tr("'maxp' gives no glyph count");
+    else if (locaLength / entry < uint32_t(glyphs) + 1)
+        why = tr("the %1 bytes of 'loca' hold %2 offsets, too few for the %3 glyphs of 'maxp'")
+                  .arg(locaLength)
+                  .arg(locaLength / entry)
+                  .arg(glyphs);
     SfntStatus rc = SFNT_INVALID;
-    LocaTable *checked = nullptr;
-    if (format == 0 || format == 1)
-        rc = SfntExtIntLocaRecord(loca, locaLength, int16_t(format), &checked, glyfLength);
-    if (!checked || !ok || glyphs < 0 || checked->count < uint32_t(glyphs) + 1) {
-        rc = rc && !SfntIsWarning(rc) ? rc : SfntStatus(SFNT_INVALID);
-    } else {
-        const uint32_t used = (uint32_t(glyphs) + 1) * (format ? 4 : 2);
+    if (why.isEmpty()) {
+        const uint32_t used = (uint32_t(glyphs) + 1) * entry;
         // The file image outlives this node (closing the file deletes the
         // nodes first), and a table written anew is a block of its own.
         QZOVffTableDirectory *directory = tableDirectoryOf(this);
         const bool inFile = directory && SfntIsFileBlock(directory->sfntFont(), glyf);
         rc = uglExtIntGlyfData(glyf, glyfLength, loca, used, format, units, &m_repository, inFile);
     }
-    SfntFreeLocaRecord(&checked);
     if (rc) {
-        postMessage(tr("[ERROR] Extern to intern conversion of 'glyf' and 'loca' tables failed with eror code %1.")
-                        .arg(rc),
-                    true);
+        if (!why.isEmpty())
+            postMessage(tr("[ERROR] The 'glyf' and 'loca' tables cannot be read: %1.").arg(why), true);
+        else
+            postMessage(tr("[ERROR] Extern to intern conversion of 'glyf' and 'loca' tables failed with eror code %1.")
+                            .arg(rc),
+                        true);
         setStatus(2);
         // A partly built repository would show glyphs the table does not hold.
         uglDelete(&m_repository);
@@ -261,6 +305,7 @@ void QZOVffUGLNode::convertGlyf()
         if (font->findTable(SfntStringToTag("vmtx"), &vmtx) == 0 && vmtx)
             uglSetPackedMetrics(m_repository, nullptr, 0, vmtx->data, vmtx->length);
     }
+    reportGlyphFaults(m_repository, false);
     // Accepted as read, but worth a word: such a glyph has no finite outline.
     const std::vector<uint32_t> looped = selfContainingGlyphs(
         m_repository->sourceCount ? static_cast<const UGLGlyfSource *>(m_repository->sources[0].handle) : nullptr);
@@ -316,6 +361,7 @@ bool QZOVffUGLNode::internToExtern()
     uint8_t *glyf = nullptr, *loca = nullptr;
     uint32_t glyfLength = 0, locaLength = 0;
     int format = -1, units = 0;
+    reportGlyphFaults(m_repository, true);
     const SfntStatus rc = uglIntExtGlyfData(m_repository, uglOptionFlags(this, -1), &glyf, &glyfLength, &loca,
                                             &locaLength, &format, &units);
     if (rc) {
@@ -678,7 +724,9 @@ bool outlineLoaded(QZOVffUGLNode *node, UGLRepository *r, int glyph, int capacit
         postMessage(QZOVffUGLNode::tr("[ERROR] Glyph %1 has more than %2 outline points; its outline is not taken.")
                         .arg(glyph)
                         .arg(capacity));
-    else if (rc && uglGetGlyph(r, glyph))
+    // A glyph that cannot be read as stored was named with its cause when
+    // the table was read.
+    else if (rc && uglGetGlyph(r, glyph) && uglGlyfGlyphFault(r, glyph, nullptr, 0) == 0)
         postMessage((cause.isEmpty() ? QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1.").arg(rc)
                                      : QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1: %2.")
                                            .arg(rc)
@@ -1161,10 +1209,14 @@ bool QZOVffUGLGlyfList::decodeGlyph(int n)
         return true;
     }
     SfntFreeGlyf(&m_glyph);
-    postMessage(tr("[ERROR] uglDecodeGlyfData() failed with error code %1.\nGlyph %2 of node %3.")
-                    .arg(rc)
-                    .arg(n)
-                    .arg(QString::fromUtf8(nodePath())));
+    char why[160];
+    if (uglGlyfGlyphFault(r, n, why, sizeof why))
+        postMessage(tr("[ERROR] Glyph %1 of the 'glyf' table cannot be read: %2.").arg(n).arg(QString::fromLatin1(why)));
+    else
+        postMessage(tr("[ERROR] uglDecodeGlyfData() failed with error code %1.\nGlyph %2 of node %3.")
+                        .arg(rc)
+                        .arg(n)
+                        .arg(QString::fromUtf8(nodePath())));
     return false;
 }
 

@@ -529,7 +529,8 @@ void QZOVffCharCompFunction::layoutLabels()
         const double u = item->paintMapping().dxUnits(1.0);
         const QRectF box = item->boundingRect();
         const double w = box.width();
-        const double width = std::max(s * u, w);
+        // One step wide, a little less, so that neighbours' labels keep apart.
+        const double width = 0.94 * s * u;
         if (l.label->beginUpdate()) {
             l.label->setRect(QRectF(0, 0, width, w), true);
             l.label->setText(fontLabel(item->fontNode(), item->fontIndex()), true);

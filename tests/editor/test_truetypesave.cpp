@@ -180,7 +180,8 @@ int onCurvePoint(const RwbCharacter *rec, unsigned pick)
 // that point changed, with the same count, flags and contour ends elsewhere,
 // the same advance, and its bearing as far from its x minimum as it was.
 // Each line "gid" names a glyph whose advance grew by 10: its bytes are those
-// read less the instructions. Every glyph not named keeps its bytes. Prints
+// read less the instructions. Every glyph not named keeps its bytes, but a
+// composite over a moved glyph, which takes the box of its points. Prints
 // "ok" and the number of glyphs named, or the first faults.
 const char *kVerdict = R"(
 import sys, struct
@@ -218,8 +219,17 @@ faults = []
 for g in range(len(order)):
     name = order[g]
     if g not in jobs:
-        if ra(g) != rb(g):
-            faults.append('%d: bytes of a glyph not edited' % g)
+        da, db = ra(g), rb(g)
+        if da != db:
+            # a composite over an edited glyph: its box alone, as fontTools computes it
+            c = gb[name]
+            if len(da) == len(db) > 10 and da[:2] == db[:2] and da[10:] == db[10:] and c.isComposite():
+                stored = (c.xMin, c.yMin, c.xMax, c.yMax)
+                c.recalcBounds(gb)
+                if stored != (c.xMin, c.yMin, c.xMax, c.yMax):
+                    faults.append('%d: composite box %s' % (g, stored))
+            else:
+                faults.append('%d: bytes of a glyph not edited' % g)
         continue
     x, y = ga[name], gb[name]
     wa, la = a['hmtx'][name]

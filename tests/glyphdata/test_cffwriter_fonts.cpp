@@ -743,7 +743,9 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
                             UGL_STAT_YMAX};
         for (size_t k = 0; k < std::size(rows); ++k)
             EXPECT_EQ(values[rows[k]], want[k]) << maxp_stats_name(rows[k]);
-        EXPECT_EQ(gids[UGL_STAT_XMAX], 36);
+        // uni1F0A sets Alpha, a composite of A, 396 units to the right: its
+        // box follows the edit of A.
+        EXPECT_EQ(gids[UGL_STAT_XMAX], 2564);
         std::remove(out.c_str());
     }
     {

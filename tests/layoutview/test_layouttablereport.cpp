@@ -285,3 +285,64 @@ TEST_F(LayoutReport, RowsReadTheSameWhateverItemTheListsShow)
         EXPECT_TRUE(after.contains(QStringLiteral("<tr><td><b>%1</b></td>").arg(middle)));
     }
 }
+
+namespace {
+
+// Rows of every base (or mark 2) array table: one per anchor, the first
+// of a glyph numbered, the others not.
+int anchorRowsOf(const QString &html, const QString &title)
+{
+    static const QRegularExpression row(QStringLiteral("<tr><td><b>\\d*</b></td>"));
+    int rows = 0;
+    for (qsizetype at = html.indexOf(title); at >= 0; at = html.indexOf(title, at + 1)) {
+        const qsizetype end = html.indexOf(QStringLiteral("</table>"), at);
+        rows += int(html.mid(at, end - at).count(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+// A base with no anchor for a class (offset 0) has no row for it: one row
+// per anchor fontTools finds, in every mark-to-base and mark-to-mark lookup
+// (DejaVu Serif's lookup 1: 71 marks and 944 base anchors in 1,046 slots,
+// 1,015 rows in all).
+TEST_F(LayoutReport, EmptyAnchorSlotsHaveNoRow)
+{
+    for (const char *path : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", kFreeSerif}) {
+        SCOPED_TRACE(path);
+        const std::string counts = runPython(R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+for i, l in enumerate(f['GPOS'].table.LookupList.Lookup):
+    if l.LookupType in (4, 6):
+        n = 0
+        for s in l.SubTable:
+            records = s.BaseArray.BaseRecord if l.LookupType == 4 else s.Mark2Array.Mark2Record
+            for r in records:
+                n += sum(a is not None for a in (r.BaseAnchor if l.LookupType == 4 else r.Mark2Anchor))
+        print(i, l.LookupType, n)
+)",
+                                             {path});
+        QZOVffOTF file(QString::fromLatin1(path), 1);
+        QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, 0);
+        ASSERT_NE(font, nullptr);
+        Selection sel(font, "GPOS");
+        std::istringstream lines(counts);
+        int index = 0, type = 0, expected = 0, checked = 0;
+        std::map<int, int> rows;
+        while (lines >> index >> type >> expected) {
+            const QString html = sel.report("GPOS", -1, -1, index, -1);
+            const int anchors = anchorRowsOf(html, type == 4 ? QStringLiteral("<b>base array:</b>")
+                                                             : QStringLiteral("<b>mark 2 array:</b>"));
+            EXPECT_EQ(anchors, expected) << "lookup " << index;
+            rows[index] = anchors + anchorRowsOf(html, type == 4 ? QStringLiteral("<b>mark array:</b>")
+                                                                 : QStringLiteral("<b>mark 1 array:</b>"));
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << counts;
+        if (QByteArray(path).contains("DejaVuSerif"))
+            EXPECT_EQ(rows[1], 1015);
+    }
+}

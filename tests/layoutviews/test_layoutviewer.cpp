@@ -10,6 +10,8 @@
 #include "qzovffotfmainnode.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -449,4 +451,50 @@ TEST_F(LayoutViewer, SubstitutionsRunAcrossSubtablesAndRowsFollowDirectionAndSiz
     view.m_ppem_spinbox->setValue(168);
     EXPECT_EQ(view.currentSubstitution(), first);
     EXPECT_NEAR(rowStart(1).y(), 168 * view.heightFactor(), 0.5);
+}
+
+// The report names the script, language system and feature that are
+// selected, also when a change of script keeps the lookup: DejaVu Serif's
+// scripts share their features, so its mark lookup stays chosen.
+TEST_F(LayoutViewer, ReportHeaderFollowsTheScriptWhenTheLookupStays)
+{
+    QZOVffOTF file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"), 1);
+    OTFLayoutDisplay viewer(nullptr, Qt::Window);
+    viewer.resize(900, 640);
+    viewer.setOTF(&file, 0);
+    viewer.selectSubTableView(1);
+    viewer.selectLayout(0);
+    ASSERT_EQ(viewer.tableTag(), QStringLiteral("GPOS"));
+    const auto item = [](const QComboBox *combo, const char *text) {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i).contains(QLatin1String(text)))
+                return i;
+        return -1;
+    };
+    // The script's tag as its combo item shows it, and the feature's index.
+    const auto says = [&](const QString &text) {
+        const QString tag = viewer.m_script_combo->currentText().section(QStringLiteral(", "), 0, 0);
+        return text.contains(QStringLiteral("script: (index=%1) %2, ").arg(viewer.scriptIndex()).arg(tag)) &&
+               text.contains(QStringLiteral("language system: default\nfeature: (index=%1) 'mkmk', ")
+                                 .arg(viewer.featureIndex()));
+    };
+    viewer.selectScript(item(viewer.m_script_combo, "latn"));
+    viewer.selectFeature(item(viewer.m_feature_combo, "mkmk"));
+    const QString lookup = viewer.m_lookup_combo->currentText();
+    ASSERT_EQ(viewer.lookupIndex(), 0);
+    EXPECT_TRUE(says(viewer.m_subtable_browser->toPlainText()));
+    for (const char *script : {"cyrl", "DFLT"}) {
+        SCOPED_TRACE(script);
+        viewer.selectScript(item(viewer.m_script_combo, script));
+        ASSERT_EQ(viewer.m_lookup_combo->currentText(), lookup);
+        const QString text = viewer.m_subtable_browser->toPlainText();
+        EXPECT_TRUE(says(text)) << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(") '%1', ").arg(QLatin1String(script))));
+    }
+    // What the window shows, kept for whoever checks the run.
+    const QString shots = QDir::temp().filePath(QStringLiteral("kyv-layoutreport"));
+    QDir().mkpath(shots);
+    viewer.show();
+    QCoreApplication::processEvents();
+    viewer.grab().save(shots + QStringLiteral("/report-after-script-change.png"));
 }

@@ -5,6 +5,10 @@
 #include "ttdumpwrite.h"
 #include "ttlines.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 std::string printed(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -50,12 +54,9 @@ TEST(ListingWrite, LinesAreFormattedAsPrintfWouldAndAppendedToWhatTheFileHeld)
         ttLine(f, 8, "%d %s", i, wide.c_str());
         line(8, std::to_string(i) + " " + wide);
     }
-    // Before the close the file holds every line, then zeros to the end of
-    // the megabyte the mapping has grown to.
-    const std::string open = fileText(path);
-    ASSERT_GE(open.size(), expected.size());
-    EXPECT_TRUE(open.compare(0, expected.size(), expected) == 0);
-    EXPECT_EQ(open.find_first_not_of('\0', expected.size()), std::string::npos);
+    // Until the close the file holds what it held; the listing grows beside
+    // it and then takes its place.
+    EXPECT_EQ(fileText(path), "title\n");
     EXPECT_EQ(fclose(f), 0);
     const std::string closed = fileText(path);
     EXPECT_EQ(closed.size(), expected.size());
@@ -65,7 +66,7 @@ TEST(ListingWrite, LinesAreFormattedAsPrintfWouldAndAppendedToWhatTheFileHeld)
 
 // The table listers' own line helpers keep to the mapping too: on a listing
 // opened through ttOpenListing they give the bytes a plain stream gets, in
-// order, and each line is in the file before the close.
+// order.
 TEST(ListingWrite, TableLineHelpersWriteThroughTheMappingInOrder)
 {
     Scratch scratch;
@@ -92,11 +93,42 @@ TEST(ListingWrite, TableLineHelpersWriteThroughTheMappingInOrder)
     FILE *mapped = ttOpenListing(mappedPath.c_str());
     ASSERT_NE(mapped, nullptr);
     write(mapped);
-    const std::string open = fileText(mappedPath);
-    ASSERT_GE(open.size(), expected.size());
-    EXPECT_TRUE(open.compare(0, expected.size(), expected) == 0);
     EXPECT_EQ(ttClose(mapped, 0), 0);
     EXPECT_TRUE(fileText(mappedPath) == expected);
 }
 
 } // namespace
+
+// A listing stopped half way (the process ends before the close) leaves the
+// file as it was, without the zeros its mapping grew by; the file keeps its
+// permissions when a listing is put in its place.
+TEST(ListingWrite, AListingStoppedHalfWayLeavesTheFileAsItWas)
+{
+    Scratch scratch;
+    const std::string path = scratch.file("stopped.txt");
+    {
+        std::ofstream out(path);
+        out << "   True Type Table Listing\n";
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FILE *f = ttOpenListing(path.c_str());
+        for (int i = 0; f && i < 20000; ++i)
+            ttLine(f, 3, "%6d %s", i, "line of a long listing");
+        _exit(f ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fileText(path), "   True Type Table Listing\n");
+    FILE *f = ttOpenListing(path.c_str());
+    ASSERT_NE(f, nullptr);
+    ttLine(f, 3, "%s", "done");
+    ASSERT_EQ(fclose(f), 0);
+    EXPECT_EQ(fileText(path), "   True Type Table Listing\n   done\n");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}

@@ -3,6 +3,7 @@
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "outlinesampling.h"
+#include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovoutline.h"
@@ -13,6 +14,7 @@
 #include "rwbqueries.h"
 #include "tangentpoints.h"
 #include "sfntglyf.h"
+#include "sfntnum.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -204,7 +207,8 @@ double freeTypeShift(const GlyfHeaders &glyf, int g, int depth = 0)
 // Counts, names, metrics and outline points of one font against FreeType,
 // every stride-th glyph. Messages of the font file are kept off the test's
 // output; the differences found are reported after.
-void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int fontIndex, int stride)
+void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int fontIndex, int stride,
+                         const std::vector<int> &skip = {})
 {
     SCOPED_TRACE(path.toStdString() + " member " + std::to_string(member));
     std::vector<std::string> problems;
@@ -221,7 +225,8 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
         int tangents = 0;
         std::vector<int> sample;
         for (int g = 0; g < glyphs; g += stride)
-            sample.push_back(g);
+            if (std::find(skip.begin(), skip.end(), g) == skip.end())
+                sample.push_back(g);
         if (sample.back() != glyphs - 1)
             sample.push_back(glyphs - 1);
         for (int g : sample) {
@@ -694,7 +699,9 @@ TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
         QByteArray bytes;
         const char *message;
     } glyphCases[] = {
-        {"damaged", damaged, "[ERROR] uglOutlinePoints() failed with error code 7006."},
+        {"damaged", damaged,
+         "[ERROR] Glyph 40 of the 'glyf' table cannot be read: its data cannot be decoded: contour 1 ends at point 20, "
+         "not after the end of the contour before it. Its outline is empty, and it is saved as read."},
         {"too large", huge, "[ERROR] Glyph 40 has more than 30000 outline points; its outline is not taken."},
     };
     for (const auto &c : glyphCases) {
@@ -705,24 +712,29 @@ TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
         EXPECT_EQ(file.outline(0, 40, 2048, 2048, 1, 1, 0), nullptr);
         std::unique_ptr<QZOVOutline> other(file.outline(0, 36, 2048, 2048, 1, 1, 0));
         EXPECT_TRUE(other);
-        EXPECT_NE(out.take().find(c.message), std::string::npos);
+        const std::string text = out.take();
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
 
-    // A 'loca' offset past the end of 'glyf': the table does not read.
+    // A 'loca' offset raised past the next one: the glyph it starts has no
+    // outline; the one it ends reads (its bytes come first), and so do the
+    // others, which take edits.
     QByteArray loca = tableOf(QString::fromLatin1(kLiberationSans), kLoca);
     loca[2 * 41] = char(0x7F);
     const QString path = fontWithTable(dir, kLiberationSans, "loca.ttf", kLoca, loca);
     StdoutCapture out;
     QZOVffOTF file(path);
     QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
-    for (int g : {0, 36, 40})
-        EXPECT_EQ(file.outline(0, g, 2048, 2048, 1, 1, 0), nullptr);
-    EXPECT_FALSE(file.setOutline(0, 36, &o));
+    EXPECT_EQ(std::unique_ptr<QZOVOutline>(file.outline(0, 41, 2048, 2048, 1, 1, 0)), nullptr);
+    for (int g : {0, 36, 40, 42})
+        EXPECT_TRUE(std::unique_ptr<QZOVOutline>(file.outline(0, g, 2048, 2048, 1, 1, 0))) << g;
+    EXPECT_TRUE(file.setOutline(0, 36, &o));
     const std::string text = out.take();
-    EXPECT_NE(text.find("[ERROR] Extern to intern conversion of 'glyf' and 'loca' tables failed with eror code"),
-              std::string::npos);
-    EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=36,outline) failed."),
-              std::string::npos);
+    EXPECT_NE(text.find("[ERROR] Glyph 41 of the 'glyf' table cannot be read: its 'loca' offsets run backwards "
+                        "(65468, then "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("error code 7006"), std::string::npos);
 }
 
 // An edited CFF outline is taken and handed out until it is reverted.
@@ -1000,5 +1012,141 @@ TEST(FontInterfaceOutlines, SavedGlyphsSetTheMaximaFontToolsReads)
         }
         EXPECT_EQ(fontToolsMaxima(path), c.maxima);
         EXPECT_TRUE(otsAccepts(path));
+    }
+}
+
+namespace {
+
+// DejaVu Sans with one thing damaged, written as its own file.
+QString damagedDejaVu(const QTemporaryDir &dir, const char *name, const std::function<void(QByteArray &, QByteArray &)> &damage)
+{
+    QByteArray glyf = tableOf(QString::fromLatin1(kDejaVuSans), SfntStringToTag("glyf"));
+    QByteArray loca = tableOf(QString::fromLatin1(kDejaVuSans), SfntStringToTag("loca"));
+    damage(glyf, loca);
+    const QString withGlyf = fontWithTable(dir, kDejaVuSans, "glyf.ttf", SfntStringToTag("glyf"), glyf);
+    return fontWithTable(dir, QFile::encodeName(withGlyf).constData(), name, SfntStringToTag("loca"), loca);
+}
+
+// The glyph descriptions of a font by its 'loca' entries, empty where an
+// entry is out of order or out of range.
+std::vector<QByteArray> glyphsOfFile(const QString &path)
+{
+    const QByteArray head = tableOf(path, SfntStringToTag("head")), loca = tableOf(path, SfntStringToTag("loca"));
+    const QByteArray glyf = tableOf(path, SfntStringToTag("glyf"));
+    const bool isLong = be16(head, 50) == 1;
+    std::vector<uint32_t> o;
+    for (int at = 0; at + (isLong ? 4 : 2) <= loca.size(); at += isLong ? 4 : 2)
+        o.push_back(isLong ? be32(loca, at) : 2u * be16(loca, at));
+    std::vector<QByteArray> out;
+    for (size_t g = 0; g + 1 < o.size(); ++g)
+        out.push_back(o[g + 1] >= o[g] && o[g + 1] <= uint32_t(glyf.size()) ? glyf.mid(int(o[g]), int(o[g + 1] - o[g]))
+                                                                              : QByteArray());
+    return out;
+}
+
+void setLong(QByteArray &loca, int entry, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        loca[4 * entry + i] = char(uint8_t(v >> (24 - 8 * i)));
+}
+
+} // namespace
+
+// One damaged glyph entry spoils its glyphs alone: a 'loca' offset past
+// the table (the two glyphs it bounds), one that runs backwards (the glyph
+// it ends), or a glyph whose counts run past its bytes. Each is named with
+// its cause; every other glyph is drawn as FreeType draws it, and a save
+// writes the glyphs without bytes empty and every other glyph as read.
+TEST(FontInterfaceDamagedGlyphs, OnlyTheDamagedGlyphsFail)
+{
+    const int k = 401, broken = 1006, edited = 1001;
+    const struct {
+        const char *name;
+        std::function<void(QByteArray &, QByteArray &)> damage;
+        std::vector<int> failing;
+        std::vector<std::string> said;
+        std::vector<int> savedEmpty;
+        int stride;
+    } cases[] = {
+        {"offset past the table", [&](QByteArray &glyf, QByteArray &loca) { setLong(loca, k, uint32_t(glyf.size()) + 1000); },
+         {k - 1, k},
+         {"[ERROR] Glyph 400 of the 'glyf' table cannot be read: its 'loca' entry ends at 558508, past the end of the "
+          "'glyf' table (557508 bytes). Its outline is empty, and it is saved empty.",
+          "[ERROR] Glyph 401 of the 'glyf' table cannot be read: its 'loca' offset 558508 lies past the end of the "
+          "'glyf' table (557508 bytes)."},
+         {k - 1, k}, 1},
+        {"offsets backwards", [&](QByteArray &, QByteArray &loca) { setLong(loca, k, be32(loca, 4 * (k - 2))); },
+         {k - 1},
+         {"[ERROR] Glyph 400 of the 'glyf' table cannot be read: its 'loca' offsets run backwards"},
+         {k - 1}, 5},
+        {"counts past the bytes",
+         [&](QByteArray &glyf, QByteArray &loca) {
+             const uint32_t at = be32(loca, 4 * broken);
+             glyf[int(at) + 12] = char(0x7F);
+             glyf[int(at) + 13] = char(0xFF);
+         },
+         {broken},
+         {"[ERROR] Glyph 1006 of the 'glyf' table cannot be read: its data cannot be decoded: the flags of its 32768 "
+          "points run past the glyph's",
+          "Its outline is empty, and it is saved as read."},
+         {}, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = damagedDejaVu(dir, "damaged.ttf", c.damage);
+        const std::vector<QByteArray> before = glyphsOfFile(path);
+        {
+            QZOVffOTF file(path);
+            std::string log;
+            std::vector<int> points;
+            {
+                StdoutCapture out;
+                for (int g : c.failing) {
+                    std::unique_ptr<QZOVOutline> outline(file.outline(0, g, 2048, 2048, 1.0, 1.0, 0));
+                    points.push_back(outline ? outline->pointCount() : -1);
+                }
+                // The glyph list shown at it says why, once more.
+                if (auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List")))
+                    list->selectItem(c.failing[0]);
+                log = out.take();
+            }
+            // They have no outline, and were named once, in words.
+            EXPECT_EQ(points, std::vector<int>(c.failing.size(), -1));
+            for (const std::string &line : c.said)
+                EXPECT_NE(log.find(line), std::string::npos) << log;
+            EXPECT_NE(log.find("[ERROR] Glyph " + std::to_string(c.failing[0]) + " of the 'glyf' table cannot be read: "
+                               "its "),
+                      log.rfind("[ERROR] Glyph " + std::to_string(c.failing[0]) + " of the 'glyf' table cannot be read: "
+                                "its "))
+                << log;
+            EXPECT_EQ(log.find("7006"), std::string::npos) << log;
+            compareWithFreeType(file, path, 0, 0, c.stride, c.failing);
+            // A save writes them: one glyph edited.
+            StdoutCapture out;
+            const float x[] = {50, 450, 450, 250, 50}, y[] = {0, 0, 300, 700, 0};
+            const short types[] = {12, 13, 14, 13, 13};
+            QZOVQSplineOutline o(5, x, y, types, nullptr, 777, 50, 0, 0, 2048);
+            ASSERT_TRUE(file.setOutline(0, edited, &o));
+            file.storeChildren();
+            const int saved = file.lastSaveStatus();
+            log = out.take();
+            EXPECT_EQ(saved, 0) << log;
+            for (int g : c.savedEmpty)
+                EXPECT_NE(log.find("[WARNING] Glyph " + std::to_string(g) + " of the 'glyf' table was saved empty: its "
+                                   "'loca' "),
+                          std::string::npos)
+                    << log;
+        }
+        const std::vector<QByteArray> after = glyphsOfFile(path);
+        ASSERT_EQ(after.size(), before.size());
+        for (int g = 0; g < int(after.size()); ++g) {
+            if (g == edited)
+                continue;
+            const bool empty = std::find(c.savedEmpty.begin(), c.savedEmpty.end(), g) != c.savedEmpty.end();
+            EXPECT_EQ(after[size_t(g)], empty ? QByteArray() : before[size_t(g)]) << g;
+        }
+        if (!c.savedEmpty.empty())
+            EXPECT_TRUE(otsAccepts(path));
     }
 }

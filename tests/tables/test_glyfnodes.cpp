@@ -251,16 +251,19 @@ TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndWrittenBackAsRead)
     QByteArray badLoca = loca;
     badLoca[badLoca.size() - 1] = char(0xFF);
     badLoca[badLoca.size() - 2] = char(0xFF);
+    // The glyph that cannot be read, or -1 when the table itself cannot: a
+    // 'loca' too short for the glyph count loses the list, one whose last
+    // entry lies past 'glyf' the last glyph alone.
     struct Case {
         const char *name;
         uint32_t tag;
         QByteArray bytes;
-        bool listShown;
+        int damaged;
     };
     const Case cases[] = {
-        {"glyph.ttf", tagGlyf, badGlyf, true},
-        {"short.ttf", tagLoca, loca.left(loca.size() / 2 + 1), false},
-        {"past.ttf", tagLoca, badLoca, false},
+        {"glyph.ttf", tagGlyf, badGlyf, g},
+        {"short.ttf", tagLoca, loca.left(loca.size() / 2 + 1), -1},
+        {"past.ttf", tagLoca, badLoca, int(offsets.size()) - 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,11 +272,11 @@ TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndWrittenBackAsRead)
         {
             QZOVffOTF file(path);
             auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
-            EXPECT_EQ(list != nullptr, c.listShown);
+            EXPECT_EQ(list != nullptr, c.damaged >= 0);
             if (list) {
-                list->selectListItem(g, "numberOfContours");
+                list->selectListItem(c.damaged, "numberOfContours");
                 EXPECT_EQ(file.findNode("/OTF/glyf/List/glyphData"), nullptr);
-                list->selectListItem(g + 1, "numberOfContours");
+                list->selectListItem(c.damaged - 1, "numberOfContours");
             }
             const std::string text = out.take();
             EXPECT_NE(text.find("[ERROR] "), std::string::npos) << text;

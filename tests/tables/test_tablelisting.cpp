@@ -99,9 +99,11 @@ TEST(TableListing, AListingInAMissingFolderIsReportedWithStatus10)
     const QString path = dir.filePath(QStringLiteral("missing/listing.txt"));
     node->dumpText(path);
     const std::string log = out.take();
-    const std::string expected = "[ERROR] Node \"/OTF/GSUB\" : ttdump(...,\"" + path.toStdString() +
-                                 "\") failed with error code 10.";
+    // The message names the table and the cause, not the caller's file.
+    const std::string expected = "[ERROR] Node \"/OTF/GSUB\" : ttdump() of table 'GSUB' failed with error code 10: "
+                                 "Can't open file !";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_EQ(log.find(path.toStdString()), std::string::npos) << log;
     EXPECT_FALSE(QFile::exists(path));
 }
 

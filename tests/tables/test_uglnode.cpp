@@ -205,9 +205,19 @@ TEST(UGLNode, EditedTrueTypeGlyphIsSavedAndReadByFreeTypeAndFontTools)
     }
     const std::vector<QByteArray> saved = glyphsOf(path), stored = glyphsOf(original);
     ASSERT_EQ(saved.size(), stored.size());
-    for (int k = 0; k < int(saved.size()); ++k)
-        if (k != g)
-            ASSERT_EQ(saved[size_t(k)], stored[size_t(k)]) << k;
+    // Composites over the edited glyph take the box of their points (the
+    // comparison with fontTools below); every other glyph keeps its bytes.
+    int followed = 0;
+    for (int k = 0; k < int(saved.size()); ++k) {
+        const QByteArray &a = saved[size_t(k)], &b = stored[size_t(k)];
+        if (k == g || a == b)
+            continue;
+        ASSERT_TRUE(a.size() == b.size() && a.size() > 10 && int16_t(be16(a, 0)) < 0 && a.left(2) == b.left(2)
+                    && a.mid(10) == b.mid(10))
+            << k;
+        ++followed;
+    }
+    EXPECT_GT(followed, 0);
 
     FT_Library lib;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
@@ -678,6 +688,9 @@ TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
     QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
     auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
     ASSERT_NE(node, nullptr);
+    // A fresh profile finds no subroutines anew and autohints nothing, as
+    // the README says: both preferences start unchecked.
+    EXPECT_EQ(uglOptionFlags(node, -1), 0u);
     struct Case {
         int fileFlags, autohintFlags;
         uint32_t flags;

@@ -257,3 +257,84 @@ TEST_F(CharComp, TypedCodesOutsideTheListRestoreTheEdit)
 }
 
 } // namespace
+
+#include "pythonrun.h"
+
+#include "qzovunscaledtextitem.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// A collection of ten DejaVu faces, written by fontTools.
+const char *kTenFaces = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.ttCollection import TTCollection
+names = ['Sans', 'Sans-Bold', 'Sans-Oblique', 'Sans-BoldOblique', 'Serif', 'Serif-Bold', 'Serif-Italic',
+         'SansMono', 'SansMono-Bold', 'SansCondensed']
+c = TTCollection()
+c.fonts = [TTFont('/usr/share/fonts/truetype/dejavu/DejaVu%s.ttf' % n, lazy=False) for n in names]
+c.save(sys.argv[1])
+print(len(c.fonts))
+)";
+
+} // namespace
+
+TEST_F(CharComp, LabelsOfTenMembersAreEachReadable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DejaVuTenFaces.ttc"));
+    ASSERT_EQ(runPython(kTenFaces, {path.toStdString()}), "10");
+    const QByteArray local = QFile::encodeName(path);
+    open({local.constData()});
+    QZOVffCharCompTool tool;
+    QZOVffCharCompFunction *f = tool.function();
+    ASSERT_EQ(f->lineCount(), 10);
+    tool.resize(1000, 420);
+    tool.show();
+    QCoreApplication::processEvents();
+    // Each label painted alone as the view shows it: its ink keeps to its
+    // own column, so no two labels run into each other, and the member's
+    // number at its end is there to read.
+    QGraphicsView *view = tool.m_text_view;
+    std::vector<std::pair<int, int>> columns;
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        QZOVUnscaledTextItem *label = f->line(row).label;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("DejaVuTenFaces.ttc#%1").arg(row));
+        QImage ink(view->viewport()->size(), QImage::Format_ARGB32);
+        ink.fill(Qt::transparent);
+        {
+            QPainter painter(&ink);
+            painter.setFont(view->font());
+            painter.setTransform(label->sceneTransform() * view->viewportTransform());
+            label->paint(&painter, nullptr, nullptr);
+        }
+        int left = ink.width(), right = -1;
+        for (int y = 0; y < ink.height(); ++y)
+            for (int x = 0; x < ink.width(); ++x)
+                if (qAlpha(ink.pixel(x, y)) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        const QRect own = (label->sceneTransform() * view->viewportTransform()).mapRect(label->rect()).toAlignedRect();
+        EXPECT_GE(left, own.left() - 1);
+        EXPECT_LE(right, own.right() + 1);
+        columns.emplace_back(left, right);
+    }
+    std::sort(columns.begin(), columns.end());
+    for (size_t k = 1; k < columns.size(); ++k)
+        EXPECT_LT(columns[k - 1].second, columns[k].first) << k;
+    // A look at the labels, kept for whoever checks the run.
+    const QString shots = QDir::temp().filePath(QStringLiteral("kyv-sidebyside"));
+    QDir().mkpath(shots);
+    tool.grab().save(shots + QStringLiteral("/ten-member-labels.png"));
+}
