@@ -70,6 +70,7 @@ void pop(SvgImportContext *c, int kind)
 
 int beginGroup(void *closure, double)
 {
+    ++ctx(closure)->depth;
     push(ctx(closure), 1);
     return 0;
 }
@@ -88,6 +89,7 @@ int endElement(void *closure)
 
 int endGroup(void *closure, double)
 {
+    --ctx(closure)->depth;
     pop(ctx(closure), 1);
     return 0;
 }
@@ -136,7 +138,52 @@ int quadraticCurveTo(void *closure, double x1, double y1, double x2, double y2)
 
 int arcTo(void *closure, double, double, double, int, int, double, double)
 {
-    ctx(closure)->unknown = 1;
+    ctx(closure)->unknown |= SVG_LEFT_OUT_ARC;
+    return 0;
+}
+
+constexpr struct {
+    int kind;
+    const char *name;
+} kLeftOut[] = {{SVG_LEFT_OUT_ARC, "arc"},   {SVG_LEFT_OUT_CIRCLE, "circle"}, {SVG_LEFT_OUT_ELLIPSE, "ellipse"},
+                {SVG_LEFT_OUT_LINE, "line"}, {SVG_LEFT_OUT_USE, "use"},       {SVG_LEFT_OUT_TEXT, "text"},
+                {SVG_LEFT_OUT_IMAGE, "image"}};
+
+int shapeElement(void *closure, const char *name)
+{
+    for (const auto &k : kLeftOut)
+        if (name && std::strcmp(name, k.name) == 0)
+            ctx(closure)->unknown |= k.kind;
+    return 0;
+}
+
+// Only the root element's: a nested svg element is a group of its own.
+int applyViewbox(void *closure, svg_view_box_t box, const svg_length_t *, const svg_length_t *)
+{
+    SvgImportContext *c = ctx(closure);
+    if (c->depth == 1 && !c->viewBoxSet && std::isfinite(box.x) && std::isfinite(box.y) && box.width > 0 &&
+        box.height > 0 && std::isfinite(box.width) && std::isfinite(box.height)) {
+        c->viewBoxSet = 1;
+        c->viewBox[0] = box.x;
+        c->viewBox[1] = box.y;
+        c->viewBox[2] = box.width;
+        c->viewBox[3] = box.height;
+    }
+    return 0;
+}
+
+// A size in per cent is one of the page, which a glyph has not.
+int setViewport(void *closure, const svg_length_t *width, const svg_length_t *height)
+{
+    SvgImportContext *c = ctx(closure);
+    constexpr int kPercent = 9;
+    if (c->depth == 1 && !c->viewportSet && width && height && width->unit != kPercent &&
+        height->unit != kPercent && width->value > 0 && height->value > 0 && std::isfinite(width->value) &&
+        std::isfinite(height->value)) {
+        c->viewportSet = 1;
+        c->viewport[0] = width->value;
+        c->viewport[1] = height->value;
+    }
     return 0;
 }
 
@@ -192,15 +239,34 @@ const svg_render_engine_t svg_import_engine = {
     arcTo,       closePath,    nullptr,    nullptr,  nullptr, nullptr, nullptr, nullptr,
     nullptr,     nullptr,      nullptr,    nullptr,  nullptr, nullptr, nullptr, nullptr,
     nullptr,     nullptr,      nullptr,    nullptr,  transform,
-    nullptr, // apply_viewbox
-    nullptr, // set_viewport_dimension
-    nullptr, // render_line
+    applyViewbox,
+    setViewport,
+    nullptr, // render_line: noted by shape_element
     nullptr, // render_path: the path callbacks built it
-    nullptr, // render_ellipse
+    nullptr, // render_ellipse: noted by shape_element
     renderRect,
-    nullptr, // render_text
-    nullptr, // render_image
+    nullptr, // render_text: noted by shape_element
+    nullptr, // render_image: noted by shape_element
+    shapeElement,
 };
+
+void svg_left_out_names(int mask, char *text, size_t size)
+{
+    if (!text || size == 0)
+        return;
+    size_t used = 0;
+    text[0] = 0;
+    for (const auto &k : kLeftOut) {
+        if (!(mask & k.kind))
+            continue;
+        const int n = std::snprintf(text + used, size - used, used ? ", %s" : "%s", k.name);
+        if (n < 0 || size_t(n) >= size - used) {
+            text[used] = 0;
+            return;
+        }
+        used += size_t(n);
+    }
+}
 
 SvgTransformStack *svg_transform_stack()
 {
@@ -230,6 +296,7 @@ int svg_render_buffer(const char *text, size_t length, SvgImportContext *context
     if (!context || !context->record)
         return SVG_STATUS_INVALID_CALL;
     svg_reset_transform_stack();
+    context->depth = 0;
     rwb_path_begin(context->record);
     // The import's caller copies the points out and reads no contour table:
     // the ranges are enough, and a drawing of many overlapping contours
