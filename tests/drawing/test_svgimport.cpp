@@ -553,6 +553,42 @@ TEST(SvgImport, IllustratorDrawingFlipsOnItsFrame)
     EXPECT_EQ(points(im.points()), "12(0,1000) 13(0,0) 13(500,0) 13(500,1000) 13(0,1000) 12(10,980) 13(10,880) 13(10,980) ");
 }
 
+TEST(DrawingKind, TheFirstBytesTell)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        RwbDrawingKind kind;
+    } const cases[] = {
+        {"EPS", "%!PS-Adobe-3.0 EPSF-3.0\n", RWB_DRAWING_EPS},
+        {"PostScript", "%!\n0 0 moveto", RWB_DRAWING_EPS},
+        {"DOS EPS", std::string("\xC5\xD0\xD3\xC6\x20\0\0\0", 8), RWB_DRAWING_EPS},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", RWB_DRAWING_SVG},
+        // A byte order mark, the declaration, comments and a document type whose declarations
+        // hold ">" come before the root element.
+        {"SVG with a prolog",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- <html> -->\n<!DOCTYPE svg [<!ENTITY a \"<b>\">]>\n<svg>",
+         RWB_DRAWING_SVG},
+        {"prefixed root", "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\">", RWB_DRAWING_SVG},
+        {"another root", "<?xml version=\"1.0\"?><html><svg/></html>", RWB_DRAWING_NEITHER},
+        {"a longer name", "<svgx/>", RWB_DRAWING_NEITHER},
+        {"text", "svg, just text", RWB_DRAWING_NEITHER},
+        {"PostScript after a blank", " %!PS", RWB_DRAWING_NEITHER},
+        {"PNG", std::string("\x89PNG\r\n\x1a\n", 8), RWB_DRAWING_NEITHER},
+        {"an unclosed comment", "<!-- <svg>", RWB_DRAWING_NEITHER},
+        {"empty", "", RWB_DRAWING_NEITHER},
+    };
+    ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rwb_drawing_kind_text(c.bytes.data(), c.bytes.size()), c.kind);
+        std::ofstream(dir.file("f"), std::ios::binary) << c.bytes;
+        EXPECT_EQ(rwb_drawing_kind(dir.file("f").c_str()), c.kind);
+    }
+    EXPECT_EQ(rwb_drawing_kind(dir.file("missing").c_str()), RWB_DRAWING_UNREADABLE);
+    EXPECT_EQ(rwb_drawing_kind(dir.path.c_str()), RWB_DRAWING_UNREADABLE);
+}
+
 TEST(SvgImport, OtherDrawingsTurnTheRightWayUp)
 {
     // y counts downwards in a drawing: the bottom edge of its viewBox (or of
