@@ -161,9 +161,11 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
     if (illustrator) {
         info->drawing = 1;
         context->applyTransforms = 1;
+        context->orientElements = 1;
     } else if (!fontMarks) {
         info->generic = 1;
         context->applyTransforms = 1;
+        context->orientElements = 1;
     }
     struct Field {
         char **field;

@@ -6,10 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 SvgTransformStack g_stack;
+// The fill rule in force at each open group and element (1 even-odd), inherited from the level
+// around it; and where each open element's points begin.
+std::vector<char> g_rules;
+std::vector<int> g_elementStarts;
 
 // Coordinates beyond this bound are held at it: a 32-bit float takes them
 // without an undefined conversion, and the outline's integer views too.
@@ -68,29 +73,63 @@ void pop(SvgImportContext *c, int kind)
         std::fputs(kind == 2 ? "Element end without element start !\n" : "Group end without group start !\n", stderr);
 }
 
+void pushRule()
+{
+    g_rules.push_back(g_rules.empty() ? 0 : g_rules.back());
+}
+
+void popRule()
+{
+    if (!g_rules.empty())
+        g_rules.pop_back();
+}
+
 int beginGroup(void *closure, double)
 {
     ++ctx(closure)->depth;
+    pushRule();
     push(ctx(closure), 1);
     return 0;
 }
 
 int beginElement(void *closure)
 {
+    pushRule();
+    g_elementStarts.push_back(rwb_get_point_count(ctx(closure)->record));
     push(ctx(closure), 2);
     return 0;
 }
 
 int endElement(void *closure)
 {
-    pop(ctx(closure), 2);
+    SvgImportContext *c = ctx(closure);
+    const int first = g_elementStarts.empty() ? 0 : g_elementStarts.back();
+    if (!g_elementStarts.empty())
+        g_elementStarts.pop_back();
+    if (c->orientElements) {
+        // Closed here, as the next move would close it, so that the element's points are its own.
+        if (rwb_get_flags(c->record) & RWB_CONTOUR_OPEN)
+            rwb_path_close(c->record);
+        if (rwb_get_status(c->record) == 0)
+            svg_orient_element(c->record, first, rwb_get_point_count(c->record), g_rules.empty() ? 0 : g_rules.back());
+    }
+    popRule();
+    pop(c, 2);
     return 0;
 }
 
 int endGroup(void *closure, double)
 {
     --ctx(closure)->depth;
+    popRule();
     pop(ctx(closure), 1);
+    return 0;
+}
+
+int setFillRule(void *, int evenOdd)
+{
+    if (!g_rules.empty())
+        g_rules.back() = char(evenOdd != 0);
     return 0;
 }
 
@@ -236,7 +275,7 @@ int renderRect(void *closure, const svg_length_t *x, const svg_length_t *y, cons
 // In the order of libsvg's render engine; what is null draws nothing.
 const svg_render_engine_t svg_import_engine = {
     beginGroup,  beginElement, endElement, endGroup, moveTo,  lineTo,  curveTo, quadraticCurveTo,
-    arcTo,       closePath,    nullptr,    nullptr,  nullptr, nullptr, nullptr, nullptr,
+    arcTo,       closePath,    nullptr,    nullptr,  nullptr, setFillRule, nullptr, nullptr,
     nullptr,     nullptr,      nullptr,    nullptr,  nullptr, nullptr, nullptr, nullptr,
     nullptr,     nullptr,      nullptr,    nullptr,  transform,
     applyViewbox,
@@ -297,6 +336,8 @@ int svg_render_buffer(const char *text, size_t length, SvgImportContext *context
         return SVG_STATUS_INVALID_CALL;
     svg_reset_transform_stack();
     context->depth = 0;
+    g_rules.clear();
+    g_elementStarts.clear();
     rwb_path_begin(context->record);
     // The import's caller copies the points out and reads no contour table:
     // the ranges are enough, and a drawing of many overlapping contours
@@ -320,4 +361,100 @@ int svg_render_buffer(const char *text, size_t length, SvgImportContext *context
     if (svg)
         svg_destroy(svg);
     return status;
+}
+
+namespace {
+
+struct ContourSpan {
+    int first, last; // the closing point is last
+    double area; // twice the signed area of the polygon of its points
+    float box[4]; // xmin, xmax, ymin, ymax
+};
+
+// Whether (x, y) lies inside the polygon of the contour's points (crossings of a ray to the right).
+bool insideSpan(const ContourSpan &c, const float *px, const float *py, float x, float y)
+{
+    if (x < c.box[0] || x > c.box[1] || y < c.box[2] || y > c.box[3])
+        return false;
+    bool inside = false;
+    for (int i = c.first, j = c.last; i <= c.last; j = i++) {
+        if ((py[i] > y) != (py[j] > y) &&
+            x < (double(px[j]) - px[i]) * (double(y) - py[i]) / (double(py[j]) - py[i]) + px[i])
+            inside = !inside;
+    }
+    return inside;
+}
+
+void reverseSpan(const ContourSpan &c, int16_t *types, float *x, float *y)
+{
+    std::reverse(types + c.first, types + c.last + 1);
+    std::reverse(x + c.first, x + c.last + 1);
+    std::reverse(y + c.first, y + c.last + 1);
+    types[c.first] = RWB_FIRST;
+    types[c.last] = RWB_CORNER;
+}
+
+// Past these the nesting of an element's contours (every contour tested against every other) is
+// not worth its time: a drawing's element holds a few contours.
+constexpr size_t kMaxNestedContours = 2000;
+constexpr double kMaxNestingWork = 2e7;
+
+} // namespace
+
+void svg_orient_element(RwbCharacter *rec, int first, int end, int evenOdd)
+{
+    if (!rec || first < 0 || end > rwb_get_point_count(rec) || end - first < 3)
+        return;
+    int16_t *types = rwb_get_types(rec);
+    float *x = rwb_get_x(rec), *y = rwb_get_y(rec);
+    std::vector<ContourSpan> spans;
+    for (int i = first; i < end;) {
+        int j = i + 1;
+        while (j < end && types[j] != RWB_FIRST)
+            ++j;
+        ContourSpan c{i, j - 1, 0, {x[i], x[i], y[i], y[i]}};
+        for (int k = i; k < j; ++k) {
+            const int n = k + 1 < j ? k + 1 : i;
+            c.area += double(x[k]) * y[n] - double(x[n]) * y[k];
+            c.box[0] = std::min(c.box[0], x[k]);
+            c.box[1] = std::max(c.box[1], x[k]);
+            c.box[2] = std::min(c.box[2], y[k]);
+            c.box[3] = std::max(c.box[3], y[k]);
+        }
+        // Only a closed contour of some area has a sense of rotation.
+        if (j - i >= 3 && x[i] == x[j - 1] && y[i] == y[j - 1] && std::isfinite(c.area) && c.area != 0)
+            spans.push_back(c);
+        i = j;
+    }
+    if (spans.empty())
+        return;
+    const double work = double(spans.size()) * double(end - first);
+    if (spans.size() > kMaxNestedContours || work > kMaxNestingWork)
+        return;
+    // depth[k]: how many of the element's other contours hold contour k's first point; outer[k]:
+    // the outermost of them, or k itself.
+    std::vector<int> depth(spans.size(), 0), outer(spans.size());
+    for (size_t k = 0; k < spans.size(); ++k) {
+        outer[k] = int(k);
+        double outerArea = 0;
+        for (size_t m = 0; m < spans.size(); ++m) {
+            if (m == k || !insideSpan(spans[m], x, y, x[spans[k].first], y[spans[k].first]))
+                continue;
+            ++depth[k];
+            if (std::fabs(spans[m].area) > outerArea) {
+                outerArea = std::fabs(spans[m].area);
+                outer[k] = int(m);
+            }
+        }
+    }
+    std::vector<char> turn(spans.size(), 0);
+    for (size_t k = 0; k < spans.size(); ++k) {
+        if (evenOdd)
+            turn[k] = (spans[k].area > 0) != (depth[k] % 2 == 1);
+        else
+            turn[k] = spans[size_t(outer[k])].area > 0;
+    }
+    for (size_t k = 0; k < spans.size(); ++k)
+        if (turn[k])
+            reverseSpan(spans[k], types, x, y);
 }

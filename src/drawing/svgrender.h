@@ -28,6 +28,10 @@ struct SvgImportContext {
     int quadratic; // a quadratic segment was seen
     int unknown; // the SvgLeftOut kinds of the elements left out, 0 when none
     int applyTransforms; // set by the reader for the drawings whose transforms count
+    // Set by the reader for the drawings of other programs: each element's contours are turned so
+    // that its fill, by its own fill rule, comes out of the nonzero rule of the glyph, and
+    // elements that overlap add up instead of cancelling.
+    int orientElements;
     // The root element's viewBox (x, y, width, height) and viewport (width,
     // height), each when it was given with a positive size.
     int viewBoxSet;
@@ -67,6 +71,15 @@ void svg_reset_transform_stack();
 // A point through every entry in use, the innermost first, as SVG nests
 // its coordinate systems.
 void svg_apply_transform(float *x, float *y);
+
+// The contours of points first..end - 1 of a record (each from a point of type RWB_FIRST, closed
+// by its start) turned so that the nonzero rule fills what the element's rule filled, each
+// outermost contour of negative area (clockwise were y upwards; counterclockwise once a drawing
+// whose y counts downwards is turned up): by nesting (even depth negative, odd positive) for the
+// even-odd rule; for the nonzero rule each outermost contour of positive area is turned with
+// every contour inside it. An element of more contours than the nesting is worth sorting keeps
+// its contours as they are.
+void svg_orient_element(RwbCharacter *rec, int first, int end, int evenOdd);
 
 // Renders text into context->record (emptied first). 0, or the walker's
 // non-zero status; after a failure the record keeps what was drawn and is

@@ -593,8 +593,9 @@ TEST(SvgImport, OtherDrawingsTurnTheRightWayUp)
 {
     // y counts downwards in a drawing: the bottom edge of its viewBox (or of
     // its size, or of its points) becomes the baseline, its left edge the
-    // origin, and its transforms apply as SVG nests them. Fonts in SVG and the
-    // export's documents count y upwards and stay as they are.
+    // origin, and its transforms apply as SVG nests them; its outer contours
+    // run counterclockwise. Fonts in SVG and the export's documents count y
+    // upwards and stay as they are.
     struct Case {
         const char *name;
         std::string text;
@@ -609,13 +610,13 @@ TEST(SvgImport, OtherDrawingsTurnTheRightWayUp)
          svg("<defs><linearGradient id=\"g\"/><path id=\"p\" d=\"M0 0 L5 0 L5 5 Z\"/></defs>"
              "<path fill=\"url(#g)\" d=\"M10 10 L20 10 L20 20 Z\"/>",
              " viewBox=\"0 0 100 100\""),
-         "12(10,90) 13(20,90) 13(20,80) 13(10,90) "},
+         "12(10,90) 13(20,80) 13(20,90) 13(10,90) "},
         {"nested scale in a moved viewBox",
          svg("<g transform=\"scale(2)\"><g><polygon points=\"0,0 10,0 10,10\"/></g></g>", " viewBox=\"-10,-20,100,100\""),
-         "12(10,80) 13(30,80) 13(30,60) 13(10,80) "},
+         "12(10,80) 13(30,60) 13(30,80) 13(10,80) "},
         {"size without viewBox", svg("<path transform=\"rotate(90 5 5)\" d=\"M0 0 L10 0\"/>", " width=\"40\" height=\"30\""),
          "12(10,30) 13(10,20) 13(10,30) "},
-        {"box of the points", svg("<path d=\"M10 5 L20 5 L20 25 Z\"/>"), "12(0,20) 13(10,20) 13(10,0) 13(0,20) "},
+        {"box of the points", svg("<path d=\"M10 5 L20 5 L20 25 Z\"/>"), "12(0,20) 13(10,0) 13(10,20) 13(0,20) "},
         {"a font in SVG",
          svg("<defs><font horiz-adv-x=\"500\"><font-face units-per-em=\"1000\"/>"
              "<glyph unicode=\"a\" d=\"M0 0 L100 0 L100 700 Z\"/></font></defs><text>a</text>"),
@@ -708,8 +709,10 @@ TEST(SvgImport, DrawingsShowAsRsvgShowsThem)
 {
     // Small drawings of groups, transforms, definitions, rectangles, polygons
     // and curves, none of them symmetric: ours (y upwards, the viewBox's
-    // bottom at 0) against librsvg's pixels (row 0 on top), and against
-    // ours upside down, which must not pass.
+    // bottom at 0, filled by the nonzero rule as a glyph is) against
+    // librsvg's pixels (row 0 on top), and against ours upside down, which
+    // must not pass. Elements that overlap add up whichever way they run, and
+    // an even-odd element keeps its holes.
     if (run("rsvg-convert --version") != 0 || run("convert -version") != 0)
         GTEST_SKIP() << "rsvg-convert or ImageMagick missing";
     const char *const drawings[] = {
@@ -720,6 +723,11 @@ TEST(SvgImport, DrawingsShowAsRsvgShowsThem)
         "<path transform=\"rotate(-20 24 8)\" d=\"M20 4 C28 4 30 10 26 14 L20 14 Z\"/>",
         "<g transform=\"translate(32,0) scale(-1,1)\"><rect x=\"2\" y=\"2\" width=\"8\" height=\"8\"/>"
         "<polygon points=\"12,30 30,30 30,12\"/></g>",
+        "<rect x=\"2\" y=\"4\" width=\"20\" height=\"10\"/><path d=\"M10 8 L28 8 L28 28 L10 28 Z\"/>",
+        "<g fill-rule=\"evenodd\"><path d=\"M4 4 H28 V20 H4 Z M8 8 H16 V16 H8 Z\"/></g>"
+        "<rect x=\"4\" y=\"24\" width=\"6\" height=\"6\"/>",
+        // Nonzero: the inner contour, running the same way, fills.
+        "<path d=\"M4 4 H28 V20 H4 Z M8 8 H16 V16 H8 Z M20 26 H30 V30 H20 Z\"/>",
     };
     ScratchDir dir;
     int index = 0;
