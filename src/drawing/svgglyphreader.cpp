@@ -154,7 +154,7 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
     // section alone is no such mark: drawings keep gradients and shapes there.
     const bool ownExport = find(text, length, "<!--glyph metrics info-->") != nullptr;
     const bool illustrator = !ownExport && find(text, length, kMarker);
-    const char *defs = illustrator ? nullptr : find(text, length, "<defs>");
+    const char *defs = illustrator || !length ? nullptr : findElement(text, end, "defs");
     const char *glyph = length ? findElement(text, end, "glyph") : nullptr;
     const bool fontMarks = ownExport || (!illustrator && (glyph || findElement(text, end, "font")));
     const bool fontDocument = fontMarks && defs;

@@ -80,7 +80,10 @@ void noteError(PS_Environment *env, const char *name)
     const char *n = name ? name : "";
     copyText(errors.name, sizeof errors.name, n, std::strlen(n));
     errors.command[0] = 0;
+    // The loop pushes the offending command as an executable name; a literal on top is an operand.
     const PS_Item *top = PS_Get_Operand(env, 1);
+    if (top && !top->executable)
+        top = nullptr;
     if (top && top->type == PS_TYPE_NAME && top->value.name)
         copyText(errors.command, sizeof errors.command, top->value.name->data() ? top->value.name->data() : "",
                  size_t(std::max<int32_t>(top->value.name->length(), 0)));

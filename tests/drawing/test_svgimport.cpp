@@ -618,7 +618,7 @@ TEST(SvgImport, OtherDrawingsTurnTheRightWayUp)
          "12(10,30) 13(10,20) 13(10,30) "},
         {"box of the points", svg("<path d=\"M10 5 L20 5 L20 25 Z\"/>"), "12(0,20) 13(10,0) 13(10,20) 13(0,20) "},
         {"a font in SVG",
-         svg("<defs><font horiz-adv-x=\"500\"><font-face units-per-em=\"1000\"/>"
+         svg("<defs id=\"fonts\"><font horiz-adv-x=\"500\"><font-face units-per-em=\"1000\"/>"
              "<glyph unicode=\"a\" d=\"M0 0 L100 0 L100 700 Z\"/></font></defs><text>a</text>"),
          "12(0,0) 13(100,0) 13(100,700) 13(0,0) "},
     };
