@@ -11,6 +11,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,14 +55,24 @@ RwbCharacter *finish(RwbCharacter *rec, SvgImportContext &context, SvgGlyphInfo 
     }
     if (rwb_set_flags(rec, (context.quadratic ? RWB_FORMAT_QQ : RWB_FORMAT_BE) | RWB_RANGES_ONLY))
         return rec;
+    // Any other drawing counts y downwards: the bottom edge of the box it is
+    // seen in becomes the baseline and its left edge the origin, so that the
+    // glyph shows what a renderer of the file shows, and the box's height is
+    // the body, its width the advance.
+    const bool sized = info.generic && info.viewOwn && positiveFinite(info.view[3]);
+    if (info.generic)
+        rwb_transform(rec, 1, 1, 0, 0, -1, float(-info.view[0]), float(info.view[1] + info.view[3]));
     double u = 0;
     if (!(readNumber(info.unitsPerEm, &u) && positiveFinite(u))) {
-        if (!(info.viewBox && std::sscanf(info.viewBox, "%*f %*f %*f %lf", &u) == 1 && positiveFinite(u)))
+        if (sized)
+            u = info.view[3];
+        else if (info.generic || !(info.viewBox && std::sscanf(info.viewBox, "%*f %*f %*f %lf", &u) == 1 &&
+                                   positiveFinite(u)))
             u = 1000;
     }
     const double lsb = double(rwb_get_xmin(rec)) - numberOr(info.horizOriginX, 0);
-    const double width = numberOr(info.horizAdvX, u);
-    const double tsb = numberOr(info.vertOriginY, 0) - double(rwb_get_ymax(rec));
+    const double width = numberOr(info.horizAdvX, sized && std::isfinite(info.view[2]) ? info.view[2] : u);
+    const double tsb = numberOr(info.vertOriginY, sized ? info.view[3] : 0) - double(rwb_get_ymax(rec));
     const double height = numberOr(info.vertAdvY, u);
     if (rwb_set_unit(rec, int(roundAway(u))))
         return rec;
@@ -75,40 +88,104 @@ RwbCharacter *finish(RwbCharacter *rec, SvgImportContext &context, SvgGlyphInfo 
     return rec;
 }
 
+RwbCharacter *importText(const char *path, const char *text, size_t length, int *leftOut)
+{
+    SvgGlyphInfo info;
+    svg_info_clear(&info);
+    SvgImportContext context = {};
+    RwbCharacter *rec = rwb_new();
+    if (leftOut)
+        *leftOut = 0;
+    if (!rec)
+        return nullptr;
+    context.record = rec;
+    const int status = path ? svg_read_glyph(path, &context, &info) : svg_read_glyph_text(text, length, &context, &info);
+    finish(rec, context, info, status);
+    svg_info_free(&info);
+    if (leftOut)
+        *leftOut = context.unknown;
+    return rec;
+}
+
 } // namespace
 
-RwbCharacter *rwb_import_svg(const char *path)
+RwbDrawingKind rwb_drawing_kind_text(const char *bytes, size_t length)
 {
-    SvgGlyphInfo info;
-    svg_info_clear(&info);
-    SvgImportContext context = {};
-    RwbCharacter *rec = rwb_new();
-    if (!rec)
-        return nullptr;
-    context.record = rec;
-    const int status = svg_read_glyph(path, &context, &info);
-    finish(rec, context, info, status);
-    svg_info_free(&info);
-    return rec;
+    if (!bytes)
+        return RWB_DRAWING_NEITHER;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    if (length >= 2 && b[0] == '%' && b[1] == '!')
+        return RWB_DRAWING_EPS;
+    if (length >= 4 && b[0] == 0xC5 && b[1] == 0xD0 && b[2] == 0xD3 && b[3] == 0xC6)
+        return RWB_DRAWING_EPS;
+    size_t at = length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
+    auto startsWith = [&](const char *text) {
+        const size_t n = std::strlen(text);
+        return length - at >= n && std::memcmp(bytes + at, text, n) == 0;
+    };
+    auto skipPast = [&](const char *text) {
+        const char *found = mem_find(bytes + at, length - at, text, std::strlen(text));
+        at = found ? size_t(found - bytes) + std::strlen(text) : length;
+    };
+    // The prolog: declarations, comments, processing instructions and the document type, whose
+    // internal subset may hold ">" in its declarations.
+    while (at < length) {
+        const unsigned char c = b[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++at;
+        } else if (startsWith("<?")) {
+            skipPast("?>");
+        } else if (startsWith("<!--")) {
+            skipPast("-->");
+        } else if (startsWith("<!DOCTYPE")) {
+            const char *open = static_cast<const char *>(std::memchr(bytes + at, '[', length - at));
+            const char *close = static_cast<const char *>(std::memchr(bytes + at, '>', length - at));
+            if (open && (!close || open < close))
+                skipPast("]");
+            skipPast(">");
+        } else {
+            break;
+        }
+    }
+    if (at >= length || b[at] != '<')
+        return RWB_DRAWING_NEITHER;
+    // The root element's name, with or without a prefix.
+    size_t end = at + 1;
+    while (end < length && b[end] != ' ' && b[end] != '\t' && b[end] != '\r' && b[end] != '\n' && b[end] != '>' &&
+           b[end] != '/')
+        ++end;
+    const std::string name(bytes + at + 1, end - at - 1);
+    const size_t colon = name.find(':');
+    return (colon == std::string::npos ? name : name.substr(colon + 1)) == "svg" ? RWB_DRAWING_SVG : RWB_DRAWING_NEITHER;
 }
 
-RwbCharacter *rwb_import_svg_text(const char *text, size_t length)
+RwbDrawingKind rwb_drawing_kind(const char *path)
 {
-    SvgGlyphInfo info;
-    svg_info_clear(&info);
-    SvgImportContext context = {};
-    RwbCharacter *rec = rwb_new();
-    if (!rec)
-        return nullptr;
-    context.record = rec;
-    const int status = svg_read_glyph_text(text, length, &context, &info);
-    finish(rec, context, info, status);
-    svg_info_free(&info);
-    return rec;
+    std::FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f)
+        return RWB_DRAWING_UNREADABLE;
+    // Enough for a prolog of comments and entity declarations before the root element.
+    std::vector<char> head(65536);
+    const size_t n = std::fread(head.data(), 1, head.size(), f);
+    const bool failed = std::ferror(f);
+    std::fclose(f);
+    return failed ? RWB_DRAWING_UNREADABLE : rwb_drawing_kind_text(head.data(), n);
 }
 
-RwbCharacter *rwb_import_eps(const char *path, double unit)
+RwbCharacter *rwb_import_svg(const char *path, int *leftOut)
 {
+    return importText(path ? path : "", nullptr, 0, leftOut);
+}
+
+RwbCharacter *rwb_import_svg_text(const char *text, size_t length, int *leftOut)
+{
+    return importText(nullptr, text, length, leftOut);
+}
+
+RwbCharacter *rwb_import_eps(const char *path, double unit, RwbEpsReport *report)
+{
+    if (report)
+        *report = RwbEpsReport{};
     RwbCharacter *rec = rwb_new();
     if (!rec)
         return nullptr;
@@ -120,6 +197,14 @@ RwbCharacter *rwb_import_eps(const char *path, double unit)
         TGF_Register_Drawing_Services();
     const int st = PS_Convert_EPS(path, rwb_get_header(rec), rwb_get_types(rec), rwb_get_x(rec), rwb_get_y(rec),
                                   rwb_get_point_capacity(rec));
+    if (report) {
+        PS_EPS_Error_Report errors;
+        PS_EPS_Last_Errors(&errors);
+        report->errors = errors.count;
+        static_assert(sizeof report->error == sizeof errors.name && sizeof report->command == sizeof errors.command);
+        std::memcpy(report->error, errors.name, sizeof report->error);
+        std::memcpy(report->command, errors.command, sizeof report->command);
+    }
     if (st) {
         rwb_set_user_status(rec, st);
         return rec;

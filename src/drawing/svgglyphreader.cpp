@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,6 +27,24 @@ const size_t kPlainHeadLength = size_t(std::strchr(std::strchr(kHead, '\n') + 1,
 const char *find(const char *text, size_t length, const char *what)
 {
     return mem_find(text, length, what, std::strlen(what));
+}
+
+// The first start tag of the element name ("<glyph", then a blank, "/" or
+// ">": not "<glyph-ref"), at or after from; null when there is none.
+const char *findElement(const char *from, const char *end, const char *name)
+{
+    const std::string tag = std::string("<") + name;
+    for (const char *p = from; p < end;) {
+        const char *at = mem_find(p, size_t(end - p), tag.data(), tag.size());
+        if (!at)
+            return nullptr;
+        const char *after = at + tag.size();
+        if (after < end && (*after == ' ' || *after == '\t' || *after == '\n' || *after == '\r' || *after == '/' ||
+                            *after == '>'))
+            return at;
+        p = at + 1;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -129,9 +148,24 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
 {
     if (!context || !context->record || !info || (!text && length))
         return 11;
-    if (find(text, length, kMarker)) {
+    const char *end = text + length;
+    // The export's own documents say so in their first comment; any other
+    // file with the elements of an SVG font is taken as one too. A defs
+    // section alone is no such mark: drawings keep gradients and shapes there.
+    const bool ownExport = find(text, length, "<!--glyph metrics info-->") != nullptr;
+    const bool illustrator = !ownExport && find(text, length, kMarker);
+    const char *defs = illustrator || !length ? nullptr : findElement(text, end, "defs");
+    const char *glyph = length ? findElement(text, end, "glyph") : nullptr;
+    const bool fontMarks = ownExport || (!illustrator && (glyph || findElement(text, end, "font")));
+    const bool fontDocument = fontMarks && defs;
+    if (illustrator) {
         info->drawing = 1;
         context->applyTransforms = 1;
+        context->orientElements = 1;
+    } else if (!fontMarks) {
+        info->generic = 1;
+        context->applyTransforms = 1;
+        context->orientElements = 1;
     }
     struct Field {
         char **field;
@@ -142,7 +176,6 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
                         {&info->glyphName, "glyph-name"},    {&info->vertOriginY, "vert-origin-y"},
                         {&info->vertAdvY, "vert-adv-y"},     {&info->viewBox, "viewBox"},
                         {&info->width, " width"},            {&info->height, " height"}};
-    const char *end = text + length;
     for (const Field &f : fields) {
         std::free(*f.field);
         *f.field = nullptr;
@@ -163,8 +196,7 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
     }
 
     int status = 0;
-    const char *defs = find(text, length, "<defs>");
-    if (defs) {
+    if (fontDocument) {
         if (length > size_t(INT_MAX) - 1000) {
             std::fputs("Not enough mem for alternate buf.\n", stderr);
             return 10;
@@ -174,10 +206,13 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
             std::fputs("Not enough mem for alternate buf.\n", stderr);
             return 10;
         }
-        const size_t rest = size_t(end - defs);
-        const char *d = find(defs, rest, "\td=");
+        // The glyph's own path data: the search starts at the glyph element
+        // when there is one inside the definitions.
+        const char *from = glyph && glyph > defs ? glyph : defs;
+        const size_t rest = size_t(end - from);
+        const char *d = find(from, rest, "\td=");
         if (!d)
-            d = find(defs, rest, " d=");
+            d = find(from, rest, " d=");
         size_t used = 0;
         if (!d) {
             std::memcpy(work, kHead, kPlainHeadLength);
@@ -216,6 +251,30 @@ int svg_read_glyph_text(const char *text, size_t length, SvgImportContext *conte
         if (svg_find_frame_box(count, types, rwb_get_x(rec), rwb_get_y(rec), info->frame)) {
             std::fputs("Could not find surrounding rect box in AI-SVG file.\n", stderr);
             return 1;
+        }
+    }
+    if (info->generic) {
+        // The box the drawing is seen in: its viewBox, else its size, else
+        // the box of what it draws.
+        info->viewOwn = 1;
+        if (context->viewBoxSet) {
+            for (int i = 0; i < 4; ++i)
+                info->view[i] = context->viewBox[i];
+        } else if (context->viewportSet) {
+            info->view[0] = info->view[1] = 0;
+            info->view[2] = context->viewport[0];
+            info->view[3] = context->viewport[1];
+        } else {
+            info->viewOwn = 0;
+            float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+            if (count > 0) {
+                arrminmax(rwb_get_x(rec), &count, &xmin, &xmax);
+                arrminmax(rwb_get_y(rec), &count, &ymin, &ymax);
+            }
+            info->view[0] = xmin;
+            info->view[1] = ymin;
+            info->view[2] = double(xmax) - xmin;
+            info->view[3] = double(ymax) - ymin;
         }
     }
     if (context->cubic && context->quadratic)

@@ -1,9 +1,12 @@
 #pragma once
 // The SVG glyph reader: an SVG file into an outline record and the glyph
-// attributes that travel with it. An SVG font document (the glyph's path
-// inside defs, as the export writes it) renders that path only; a drawing
-// of Adobe Illustrator gets its transforms and the rectangle that frames
-// it; any other drawing renders as it stands.
+// attributes that travel with it. An SVG font document (the export's, or a
+// file with font or glyph elements and definitions) renders its glyph's path
+// only, and the export's editable drawing renders as it stands, both in font
+// units; a drawing of Adobe Illustrator gets its transforms and the
+// rectangle that frames it; any other drawing gets its transforms and the
+// box it is seen in (SvgGlyphInfo::generic), in which the import turns it
+// the right way up.
 #include "svgglyphwriter.h"
 #include "svgrender.h"
 

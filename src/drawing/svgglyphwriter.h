@@ -23,6 +23,12 @@ struct SvgGlyphInfo {
     char *height;
     int drawing; // 1 for a drawing of Adobe Illustrator (set by a reader)
     float frame[4]; // xmin, xmax, ymin, ymax (set by a reader)
+    // Set by a reader for any other drawing, whose y counts downwards: 1, the
+    // box it is seen in (x, y, width, height: its viewBox, else its size,
+    // else the box of its points), and whether that box is the file's own.
+    int generic;
+    double view[4];
+    int viewOwn;
 };
 
 void svg_info_clear(SvgGlyphInfo *info);

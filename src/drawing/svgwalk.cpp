@@ -678,7 +678,7 @@ void walkElement(xmlNodePtr node, Walk &w, int depth)
         SVG_CALL(w, end_group, opacity);
         return;
     }
-    enum { Path, Rect, Polygon, Polyline, Line, Circle, Ellipse, Text, Image, Other } kind = Other;
+    enum { Path, Rect, Polygon, Polyline, Line, Circle, Ellipse, Text, Image, Use, Other } kind = Other;
     if (isSvgElement(node, "path"))
         kind = Path;
     else if (isSvgElement(node, "rect"))
@@ -697,9 +697,16 @@ void walkElement(xmlNodePtr node, Walk &w, int depth)
         kind = Text;
     else if (isSvgElement(node, "image"))
         kind = Image;
-    // Definitions, references, fonts, styles, metadata and foreign elements
-    // draw nothing of their own here.
+    else if (isSvgElement(node, "use"))
+        kind = Use;
+    // Definitions, fonts, styles, metadata and foreign elements draw nothing
+    // of their own here; a reference draws what it refers to, which the walk
+    // does not follow.
     if (kind == Other)
+        return;
+    if (kind != Path && kind != Rect && kind != Polygon && kind != Polyline)
+        SVG_CALL(w, shape_element, reinterpret_cast<const char *>(node->name));
+    if (kind == Use)
         return;
     SVG_CALL(w, begin_element);
     applyTransform(node, w);

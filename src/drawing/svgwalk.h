@@ -76,6 +76,10 @@ struct svg_render_engine_t {
     int (*render_image)(void *closure, const unsigned char *data, unsigned data_width, unsigned data_height,
                         const svg_length_t *x, const svg_length_t *y, const svg_length_t *width,
                         const svg_length_t *height);
+    // Not libsvg's: the name of each drawing element that reaches the engine
+    // without path steps (circle, ellipse, line, text, image) or not at all
+    // (use), before its own callback.
+    int (*shape_element)(void *closure, const char *name);
 };
 
 struct svg_t;

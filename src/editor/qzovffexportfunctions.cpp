@@ -13,6 +13,7 @@
 #include "rwbexport.h"
 #include "rwbimport.h"
 #include "rwbtransform.h"
+#include "svgrender.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +127,21 @@ void QZOVffFuncImport::importCharacter()
     const QString folder = QFileInfo(name).absolutePath();
     RecordOwner imported{nullptr};
     bool useMetrics = false;
+    // The file says what it is, whatever the filter; a file that cannot be read goes the filter's
+    // way, whose import tells why.
+    const RwbDrawingKind kind = rwb_drawing_kind(path.constData());
+    if (kind == RWB_DRAWING_NEITHER) {
+        setUndoLabel(QString());
+        postMessage(tr("[ERROR] File \"%1\" is neither an EPS nor an SVG drawing: nothing imported.").arg(name));
+        return;
+    }
+    if (kind == RWB_DRAWING_EPS || kind == RWB_DRAWING_SVG) {
+        const QString read = kind == RWB_DRAWING_EPS ? eps : svg;
+        if (selected != read)
+            postMessage(tr("[NOTE] File \"%1\" is an %2 drawing: read by the %2 import.")
+                            .arg(name, kind == RWB_DRAWING_EPS ? QStringLiteral("EPS") : QStringLiteral("SVG")));
+        selected = read;
+    }
     if (selected == eps) {
         setUndoLabel(tr("import EPS"));
         QZOVSettings::setValue(QStringLiteral("/filter/charimport"), eps);
@@ -133,7 +149,8 @@ void QZOVffFuncImport::importCharacter()
         QZOVffFont *f = nullptr;
         int index = 0;
         const double unit = characterInfo(&f, &index) ? f->unitsPerEm(index) : 15000.0;
-        imported.rec = rwb_import_eps(path.constData(), unit);
+        RwbEpsReport report;
+        imported.rec = rwb_import_eps(path.constData(), unit, &report);
         if (!imported.rec) {
             postMessage(tr("[ERROR] rwb_import_eps() failed with error code %1.").arg(RWB_NO_MEMORY));
             return;
@@ -142,6 +159,27 @@ void QZOVffFuncImport::importCharacter()
             postMessage(tr("[ERROR] rwb_import_eps() failed with error code %1.").arg(status));
             return;
         }
+        // The interpreter goes on after an error that the program does not catch, so what was
+        // painted stays; a drawing of nothing is no import.
+        QString raised;
+        if (report.errors > 0) {
+            raised = *report.command ? tr("the PostScript error %1 in %2").arg(QString::fromLatin1(report.error),
+                                                                              QString::fromLatin1(report.command))
+                                     : tr("the PostScript error %1").arg(QString::fromLatin1(report.error));
+            if (report.errors > 1)
+                raised += tr(" and %n more", nullptr, report.errors - 1);
+        }
+        if (rwb_get_point_count(imported.rec) == 0) {
+            postMessage(raised.isEmpty()
+                            ? tr("[ERROR] Nothing imported from EPS file \"%1\": its program painted nothing.").arg(name)
+                            : tr("[ERROR] Nothing imported from EPS file \"%1\": its program painted nothing and "
+                                 "raised %2.")
+                                  .arg(name, raised));
+            return;
+        }
+        if (!raised.isEmpty())
+            postMessage(tr("[WARNING] The program of EPS file \"%1\" raised %2: the drawing may be incomplete.")
+                            .arg(name, raised));
         RwbCharacter *r = imported.rec;
         double factor = 1.0;
         if (!execEpsImportDialog(rwb_get_xmin(r), rwb_get_ymin(r), rwb_get_xmax(r), rwb_get_ymax(r),
@@ -161,7 +199,8 @@ void QZOVffFuncImport::importCharacter()
         setUndoLabel(tr("import SVG"));
         QZOVSettings::setValue(QStringLiteral("/filter/charimport"), svg);
         QZOVSettings::setValue(QStringLiteral("/directory/svg"), folder);
-        imported.rec = rwb_import_svg(path.constData());
+        int leftOut = 0;
+        imported.rec = rwb_import_svg(path.constData(), &leftOut);
         if (!imported.rec) {
             postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(RWB_NO_MEMORY));
             return;
@@ -172,7 +211,10 @@ void QZOVffFuncImport::importCharacter()
             return;
         }
         if (user == 101) {
-            postMessage(tr("[WARNING] Left out some unknown path elements in SVG file \"%1\".").arg(name));
+            char names[80];
+            svg_left_out_names(leftOut, names, sizeof names);
+            postMessage(tr("[WARNING] Left out some unknown path elements in SVG file \"%1\": %2.")
+                            .arg(name, QString::fromLatin1(names)));
         } else if (const int status = rwb_get_status(imported.rec)) {
             postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(status));
             return;

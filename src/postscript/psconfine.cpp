@@ -23,7 +23,8 @@ std::string text(const PS_String &s)
     return std::string(s.data() ? s.data() : "", size_t(s.length() > 0 ? s.length() : 0));
 }
 
-// The path with every link and "." or ".." resolved; empty when it does not exist.
+// The path with every link and "." or ".." resolved; empty when it does not exist. realpath
+// reads the links of the path and opens no file.
 std::string canonical(const std::string &path)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
@@ -40,6 +41,25 @@ std::string folderOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Where the path leads: the file resolved, or, for a file that does not exist, its folder
+// resolved and its own name after it (a name of "." or ".." leads nowhere); empty when neither
+// resolves.
+std::string destination(const std::string &path)
+{
+    std::string real = canonical(path);
+    if (!real.empty())
+        return real;
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    const std::string folder = canonical(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                                    : path.substr(0, slash));
+    if (folder.empty())
+        return {};
+    return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 bool hasParentStep(const std::string &name)
@@ -95,7 +115,7 @@ bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, cons
     const std::string given = text(name);
     // The drawing itself, named as it was given, was resolved when the conversion began.
     const std::string asked = text(path);
-    const std::string real = !g_given.empty() && asked == g_given ? g_drawing : canonical(asked);
+    const std::string real = !g_given.empty() && asked == g_given ? g_drawing : destination(asked);
     if (!real.empty() && real == g_drawing)
         return true;
     if (given == "PS_SETUP.PS")
@@ -113,15 +133,16 @@ bool PS_File_Change_Allowed(const PS_Environment *env, const PS_String &name)
     return confined(env) ? refuse(text(name)) : true;
 }
 
-void PS_Allow_Font_File(const PS_Environment *env, const PS_String &path)
+bool PS_Allow_Font_File(const PS_Environment *env, const PS_String &path)
 {
     if (!confined(env))
-        return;
+        return true;
     static const std::string kExtension = ".XDPS$OUTLINE";
-    const std::string real = canonical(text(path));
+    const std::string real = destination(text(path));
     char cwd[PATH_MAX];
-    if (real.empty() || !getcwd(cwd, sizeof cwd) || folderOf(real) != canonical(cwd))
-        return;
-    if (real.size() > kExtension.size() && real.compare(real.size() - kExtension.size(), kExtension.size(), kExtension) == 0)
-        g_fontFiles.insert(real);
+    if (real.empty() || !getcwd(cwd, sizeof cwd) || folderOf(real) != canonical(cwd) || real.size() <= kExtension.size() ||
+        real.compare(real.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        return refuse(text(path));
+    g_fontFiles.insert(real);
+    return true;
 }

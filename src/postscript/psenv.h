@@ -55,6 +55,11 @@ struct PS_Environment {
     // The array bodies and dictionaries made in this environment that are still alive.
     PS_Array_Body *liveArrays;
     PS_Dict *liveDicts;
+    // The name of the error raised last (a static text).
+    const char *errorName;
+    // Where set, told of every error that no stopped context catches, before its handler runs,
+    // with the offending command on top of the operands.
+    void (*errorHook)(PS_Environment *env, const char *name);
 };
 
 // A new environment record with its dictionaries, stacks and graphics state at the sizes of the

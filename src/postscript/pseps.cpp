@@ -5,6 +5,7 @@
 #include "psexec.h"
 #include "psfile.h"
 #include "psinit.h"
+#include "psopcodes.h"
 #include "pspath.h"
 #include "tgfboxes.h"
 #include "tgfservices.h"
@@ -61,6 +62,38 @@ void countSteps(PS_Environment *env, int64_t n)
             --n;
         }
     }
+}
+
+PS_EPS_Error_Report errors = {};
+
+void copyText(char *to, size_t size, const char *text, size_t length)
+{
+    const size_t n = std::min(length, size - 1);
+    std::memcpy(to, text, n);
+    to[n] = 0;
+}
+
+void noteError(PS_Environment *env, const char *name)
+{
+    if (errors.count++ > 0)
+        return;
+    const char *n = name ? name : "";
+    copyText(errors.name, sizeof errors.name, n, std::strlen(n));
+    errors.command[0] = 0;
+    // The loop pushes the offending command as an executable name; a literal on top is an operand.
+    const PS_Item *top = PS_Get_Operand(env, 1);
+    if (top && !top->executable)
+        top = nullptr;
+    if (top && top->type == PS_TYPE_NAME && top->value.name)
+        copyText(errors.command, sizeof errors.command, top->value.name->data() ? top->value.name->data() : "",
+                 size_t(std::max<int32_t>(top->value.name->length(), 0)));
+    else if (top && top->type == PS_TYPE_OpCode && PS_Opcode_Name(top->value.opcode))
+        copyText(errors.command, sizeof errors.command, PS_Opcode_Name(top->value.opcode),
+                 std::strlen(PS_Opcode_Name(top->value.opcode)));
+    // A name of the program's own may hold any byte: what is shown is text.
+    for (char *c = errors.command; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 126)
+            *c = '?';
 }
 
 int16_t outlineType(int32_t captured)
@@ -499,6 +532,8 @@ bool resetToPrebuilt(PS_Environment *env)
     env->stepHook = nullptr;
     env->workHook = nullptr;
     env->workStepHook = nullptr;
+    env->errorHook = nullptr;
+    env->errorName = nullptr;
     env->halted = 0;
     return true;
 }
@@ -548,6 +583,12 @@ void PS_EPS_Free_Environment()
 {
     freeWorkBuffers();
     releaseProgramEnvironment();
+}
+
+void PS_EPS_Last_Errors(PS_EPS_Error_Report *report)
+{
+    if (report)
+        *report = errors;
 }
 
 void PS_EPS_Set_Step_Budget(int64_t n)
@@ -691,6 +732,7 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         std::memset(wy, 0, written * sizeof(float));
     };
     PS_EPS_Init_Header(header);
+    errors = {};
     const TGF_Services *services = TGF_Registered_Services();
     const PS_Operator_Function capture = services ? services->captureFill : nullptr;
     PS_String setup;
@@ -732,6 +774,7 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         env->stepHook = countStep;
         env->workHook = countSteps;
         env->workStepHook = countStep;
+        env->errorHook = noteError;
         // The drawing reads what belongs to it and changes no file.
         PS_Confine_Files(env, fileName);
         // Not reset here: after the points are collected the environment is made as start-up
@@ -741,6 +784,7 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         env->stepHook = nullptr;
         env->workHook = nullptr;
         env->workStepHook = nullptr;
+        env->errorHook = nullptr;
         env->halted = 0;
         status = PS_EPS_Collect_Points(header, wt, wx, wy);
         // A run that was ended gives the reason, whatever the points collected so far.

@@ -16,6 +16,15 @@ int PS_EPS_Collect_Points(float *header, int16_t *types, float *x, float *y);
 int PS_EPS_Add_Contour_Tree(const TGF_Contour *level, float *header, int16_t *types, float *x, float *y);
 int PS_EPS_Add_Contour(const TGF_Contour *contour, float *header, int16_t *types, float *x, float *y);
 
+// The errors of the last conversion's program that no stopped context caught: how many, and the
+// first one's name and offending command (empty when the operand it left was no name).
+struct PS_EPS_Error_Report {
+    int count;
+    char name[32];
+    char command[64];
+};
+void PS_EPS_Last_Errors(PS_EPS_Error_Report *report);
+
 // Steps a conversion may take before every run is ended (10^8 unless set; 0 restores it).
 void PS_EPS_Set_Step_Budget(int64_t steps);
 // Seconds of processor time a conversion's run may take (5 unless set; 0 restores it).

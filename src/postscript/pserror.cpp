@@ -10,6 +10,8 @@
 PS_Item *PS_Error(PS_Environment *env, const char *name)
 {
     PS_Item *handler = nullptr;
+    if (env)
+        env->errorName = name;
     if (env && env->errordict)
         handler = PS_Dict_Get(env->errordict, PS_String(name));
     if (!handler) {

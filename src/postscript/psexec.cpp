@@ -597,6 +597,8 @@ void PS_Handle_Error(PS_Environment *env, PS_Item *error)
         PS_Item *e = PS_Function_stop(env);
         PS_Release_Item(env, &e);
     } else if (errorNesting < kMaxErrorNesting) {
+        if (env->errorHook)
+            env->errorHook(env, env->errorName);
         const uint8_t trace = env->trace;
         env->trace = 0;
         ++errorNesting;

@@ -1,5 +1,6 @@
 #include "psfile.h"
 
+#include "psconfine.h"
 #include "pserror.h"
 #include "psscan.h"
 
@@ -269,6 +270,12 @@ PS_Item *PS_Open_File_Item(PS_Environment *env, const PS_String *path, PS_Item *
     else
         PS_Merge_Path(resolved, r->fileName, env->currentFileName);
     env->currentFileName = resolved;
+    // Every file item passes here, whichever operator or comment asked for it: a confined drawing
+    // is refused before the file is looked at.
+    if (!PS_File_Read_Allowed(env, r->fileName, resolved)) {
+        PS_Release_Item(env, &item);
+        return PS_Error(env, "invalidfileaccess");
+    }
     r->stream = readable(resolved) && !hasZero(r->fileName) ? PS_Open_Input(env, resolved, item) : nullptr;
     if (!r->stream) {
         PS_Release_Item(env, &item);
@@ -489,13 +496,8 @@ bool PS_Build_Path(PS_String &result, const PS_String &name, const PS_String &fi
 bool PS_Find_File(PS_String &out, const PS_String &name, const PS_String &defaults)
 {
     PS_Merge_Path(out, name, defaults);
-    if (!readable(out) || hasZero(name))
-        return false;
-    std::FILE *f = std::fopen(cText(out).c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
+    // Asked, not opened: the answer must not depend on opening a file the drawing may not read.
+    return readable(out) && !hasZero(name) && ::access(cText(out).c_str(), R_OK) == 0;
 }
 
 bool PS_Delete_File(const PS_String &, const PS_String &)

@@ -136,11 +136,13 @@ PS_Item *PS_Function_file(PS_Environment *env)
     PS_Item *file = nullptr;
     PS_Item *e = nullptr;
     if (mode == "r") {
+        // The path decides first: a file the drawing may not read is not even looked for.
         PS_String path;
-        if (!PS_Find_File(path, PS_String_Text(name), kDefault))
-            return PS_Error(env, "undefinedfilename");
+        PS_Merge_Path(path, PS_String_Text(name), kDefault);
         if (!PS_File_Read_Allowed(env, PS_String_Text(name), path))
             return PS_Error(env, "invalidfileaccess");
+        if (!PS_Find_File(path, PS_String_Text(name), kDefault))
+            return PS_Error(env, "undefinedfilename");
         e = openFound(env, path, name, access, &file);
     } else if (mode == "w") {
         if (!PS_File_Change_Allowed(env, PS_String_Text(name)))
@@ -440,9 +442,10 @@ PS_Item *PS_Function_status(PS_Environment *env)
     PS_Item *operand = PS_Pop_Operand(env);
     if (operand->type == PS_TYPE_STRING) {
         PS_String path;
-        // A confined drawing learns nothing of files it may not read.
-        pushBoolean(env, PS_Find_File(path, PS_String_Text(operand), kDefault)
-                             && PS_File_Read_Allowed(env, PS_String_Text(operand), path));
+        // A confined drawing learns nothing of files it may not read, and they are not looked for.
+        PS_Merge_Path(path, PS_String_Text(operand), kDefault);
+        pushBoolean(env, PS_File_Read_Allowed(env, PS_String_Text(operand), path) &&
+                             PS_Find_File(path, PS_String_Text(operand), kDefault));
     } else {
         std::printf(">>> PS_Function_status von File ist nicht vollst\xe4ndig !!!\n");
         std::fflush(stdout);
@@ -459,10 +462,11 @@ PS_Item *PS_Function_run(PS_Environment *env)
         return PS_Error(env, "limitcheck");
     PS_Item *name = PS_Get_Operand(env, 1);
     PS_String path;
-    if (!PS_Find_File(path, PS_String_Text(name), env->currentFileName))
-        return PS_Error(env, "undefinedfilename");
+    PS_Merge_Path(path, PS_String_Text(name), env->currentFileName);
     if (!PS_File_Read_Allowed(env, PS_String_Text(name), path))
         return PS_Error(env, "invalidfileaccess");
+    if (!PS_Find_File(path, PS_String_Text(name), env->currentFileName))
+        return PS_Error(env, "undefinedfilename");
     PS_Item *access = PS_Create_String_Item(env, PS_String("r"));
     PS_Ref_Item(access);
     PS_Item *file = nullptr;

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -158,7 +159,11 @@ TEST(EpsConvert, AnImportedDrawingReadsOnlyWhatBelongsToIt)
         {"absolute path outside", "(" + secret + ") (r) file cvx exec", true, false, false},
         {"a parent step", "(../secret.ps) run", true, false, false},
         {"a link beside it that points outside", "(link.ps) run", true, false, false},
+        // Told that it is not there.
+        {"asking whether it is there", "(" + secret + ") status not { stop } if", true, false, false},
         {"a relative name beside it", "(beside.ps) run", false, false, true},
+        // Not there, but not refused.
+        {"a missing file beside it", "(missing.ps) status { stop } if", false, false, false},
         {"the drawing itself", "(" + drawing + ") (r) file closefile", false, false, false},
         {"writing beside it", "(" + folder + "/out.ps) (w) file closefile", true, false, false},
         {"deleting itself", "(" + drawing + ") deletefile", true, false, false},
@@ -168,9 +173,27 @@ TEST(EpsConvert, AnImportedDrawingReadsOnlyWhatBelongsToIt)
         SCOPED_TRACE(c.name);
         writeFile(drawing, "%!PS-Adobe-3.0 EPSF-3.0\n{ " + c.action + " } stopped { " + square(0, 0, 10) +
                                "fill } if\n" + square(1000, 0, 10) + "fill\nshowpage\n");
+        // The kernel tells of every opening of the two files, whoever opens them: the file
+        // outside is never opened, not even to see whether it is there.
+        const int watch = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        const int secretWatch = inotify_add_watch(watch, secret.c_str(), IN_OPEN);
+        const int besideWatch = inotify_add_watch(watch, (folder + "/beside.ps").c_str(), IN_OPEN);
+        ASSERT_GE(secretWatch, 0);
         testing::internal::CaptureStdout();
         const Converted r = convert(drawing);
         const std::string out = testing::internal::GetCapturedStdout();
+        int secretOpens = 0, besideOpens = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+            for (char *at = events; at < events + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(at)->len) {
+                const int wd = reinterpret_cast<inotify_event *>(at)->wd;
+                secretOpens += wd == secretWatch;
+                besideOpens += wd == besideWatch;
+            }
+        close(watch);
+        EXPECT_EQ(secretOpens, 0);
+        EXPECT_EQ(besideOpens > 0, c.besidePainted);
         EXPECT_EQ(r.status, 0);
         std::set<int> starts;
         for (const auto &contour : contoursOf(r))

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -154,6 +155,48 @@ TEST(EpsImport, BadDrawingsEndWithAStatus)
         EXPECT_EQ(out.find("E> "), std::string::npos);
     }
     PS_EPS_Set_Step_Budget(0);
+    PS_EPS_Free_Environment();
+}
+
+TEST(EpsImport, ErrorsThatTheProgramDoesNotCatchAreTold)
+{
+    // The interpreter goes on after an error: the report names the first one that no stopped
+    // context caught, with the command that raised it, and counts them all.
+    ScratchDir dir;
+    const std::string fill = " 0 0 moveto 10 0 lineto 10 10 lineto closepath fill";
+    const struct Case {
+        const char *name;
+        std::string program;
+        int errors;
+        const char *error, *command;
+        int points;
+    } cases[] = {
+        {"an undefined operator before the fill", "0 0 moveto 10 0 lineto 10 10 lineto closepath setfillpattern fill", 1,
+         "undefined", "setfillpattern", 4},
+        {"an operator given the wrong operand", "(a) 1 add" + fill, 1, "typecheck", "add", 4},
+        {"the first of two", "1 0 idiv /x load" + fill, 2, "undefinedresult", "idiv", 4},
+        {"too few operands", "0 0 moveto pop pop" + fill, 2, "stackunderflow", "pop", 4},
+        {"caught by stopped", "{ nosuchoperator } stopped pop" + fill, 0, "", "", 4},
+        {"what eps2write asks first", "currentfile 0 (%%EOF) /SubFileDecode filter cvx exec", 2, "undefined", "filter",
+         0},
+        {"nothing at all", "0 0 moveto", 0, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("e.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n" + c.program + "\n");
+        TGF_Register_Drawing_Services();
+        RwbEpsReport report;
+        std::memset(&report, 0x55, sizeof report);
+        testing::internal::CaptureStdout();
+        Record r(rwb_import_eps(dir.file("e.eps").c_str(), 15000, &report));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(rwb_get_status(r.get()), 0);
+        EXPECT_EQ(rwb_get_point_count(r.get()), c.points);
+        EXPECT_EQ(report.errors, c.errors);
+        EXPECT_STREQ(report.error, c.error);
+        EXPECT_STREQ(report.command, c.command);
+    }
     PS_EPS_Free_Environment();
 }
 

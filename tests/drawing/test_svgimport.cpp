@@ -373,7 +373,9 @@ TEST(SvgRender, ContoursAndTransforms)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Record r(rwb_new());
-        SvgImportContext context = {r.get(), 0, 0, 0, c.applyTransforms};
+        SvgImportContext context = {};
+        context.record = r.get();
+        context.applyTransforms = c.applyTransforms;
         const std::string text = svg(c.body);
         ASSERT_EQ(svg_render_buffer(text.data(), text.size(), &context), 0);
         EXPECT_EQ(rwb_get_status(r.get()), 0);
@@ -405,7 +407,9 @@ TEST(SvgRender, NestingLimit)
             body += "</g>";
         body += "<path d=\"M0 10\"/></g>";
         Record r(rwb_new());
-        SvgImportContext context = {r.get(), 0, 0, 0, 1};
+        SvgImportContext context = {};
+        context.record = r.get();
+        context.applyTransforms = 1;
         const std::string text = svg(body);
         StderrCapture err;
         ASSERT_EQ(svg_render_buffer(text.data(), text.size(), &context), 0);
@@ -459,7 +463,8 @@ TEST(SvgReader, FieldsFromTheText)
     const std::string text = svg("<font-face units-per-em='2048' ascent=\"\" descent=\"250\" font-family=\"F\"/>"
                                  "<rect stroke-width=\"9\" x=\"0\" width=\"7\" height=\"8\"/>");
     Record r(rwb_new());
-    SvgImportContext context = {r.get(), 0, 0, 0, 0};
+    SvgImportContext context = {};
+    context.record = r.get();
     SvgGlyphInfo info;
     svg_info_clear(&info);
     ASSERT_EQ(svg_read_glyph_text(text.data(), text.size(), &context, &info), 0);
@@ -485,8 +490,15 @@ TEST(SvgImport, StatusesAndMetrics)
         double width, lsb, height, tsb;
         int points;
     } const cases[] = {
-        {"no font attributes", svg("<path d=\"M10 0 L110 0 L110 200 Z\"/>"), 0, 2, 1000, 1000, 10, 1000, -200, 4},
-        {"viewBox", svg("<path d=\"M0 0 L1 1\"/>", " viewBox=\"0 0 500 800\""), 0, 2, 800, 800, 0, 800, -1, 3},
+        // A drawing without a box of its own is turned up in the box of its
+        // points, whose lower left corner becomes the origin.
+        {"no font attributes", svg("<path d=\"M10 0 L110 0 L110 200 Z\"/>"), 0, 2, 1000, 1000, 0, 1000, -200, 4},
+        // The viewBox is the body and the advance; its top the vertical
+        // origin.
+        {"viewBox", svg("<path d=\"M0 0 L1 1\"/>", " viewBox=\"0 0 500 800\""), 0, 2, 800, 500, 0, 800, 0, 3},
+        {"size", svg("<path d=\"M0 0 L1 1\"/>", " width=\"48px\" height=\"32\""), 0, 2, 32, 48, 0, 32, 0, 3},
+        {"size in per cent", svg("<path d=\"M0 0 L1 1\"/>", " width=\"100%\" height=\"100%\""), 0, 2, 1000, 1000, 0,
+         1000, -1, 3},
         // A unit that is not a positive finite number is no unit.
         {"unit 0", svg("<font-face units-per-em=\"0\"/><path d=\"M0 0 L1 1\"/>", " viewBox=\"0 0 0 0\""), 0, 2, 1000, 1000, 0,
          1000, -1, 3},
@@ -503,9 +515,11 @@ TEST(SvgImport, StatusesAndMetrics)
         {"mixed", svg("<path d=\"M0 0 Q5 10 10 0 C1 1 2 2 3 3 Z\"/>"), 1100, 0, 0, 0, 0, 0, 0, 0},
         {"no frame", illustratorDrawing("<path d=\"M0 0 L10 10\"/>", ""), 1001, 0, 0, 0, 0, 0, 0, 0},
         {"parse error", "<svg", 1014, 0, 0, 0, 0, 0, 0, 0},
-        {"no closing >", "<defs>\td=\"M0 0", 1013, 0, 0, 0, 0, 0, 0, 0},
-        {"font document without d", "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs></defs></svg>", 0, 2, 1000, 1000, 0,
-         1000, 0, 0},
+        {"no closing >", "<defs><font><glyph\td=\"M0 0", 1013, 0, 0, 0, 0, 0, 0, 0},
+        {"font document without d", "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><font><glyph/></font></defs></svg>", 0,
+         2, 1000, 1000, 0, 1000, 0, 0},
+        {"empty definitions", "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs></defs></svg>", 0, 2, 1000, 1000, 0, 1000, 0,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,6 +552,221 @@ TEST(SvgImport, IllustratorDrawingFlipsOnItsFrame)
     Imported im(text);
     ASSERT_EQ(im.status(), 0);
     EXPECT_EQ(points(im.points()), "12(0,1000) 13(0,0) 13(500,0) 13(500,1000) 13(0,1000) 12(10,980) 13(10,880) 13(10,980) ");
+}
+
+TEST(DrawingKind, TheFirstBytesTell)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        RwbDrawingKind kind;
+    } const cases[] = {
+        {"EPS", "%!PS-Adobe-3.0 EPSF-3.0\n", RWB_DRAWING_EPS},
+        {"PostScript", "%!\n0 0 moveto", RWB_DRAWING_EPS},
+        {"DOS EPS", std::string("\xC5\xD0\xD3\xC6\x20\0\0\0", 8), RWB_DRAWING_EPS},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", RWB_DRAWING_SVG},
+        // A byte order mark, the declaration, comments and a document type whose declarations
+        // hold ">" come before the root element.
+        {"SVG with a prolog",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- <html> -->\n<!DOCTYPE svg [<!ENTITY a \"<b>\">]>\n<svg>",
+         RWB_DRAWING_SVG},
+        {"prefixed root", "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\">", RWB_DRAWING_SVG},
+        {"another root", "<?xml version=\"1.0\"?><html><svg/></html>", RWB_DRAWING_NEITHER},
+        {"a longer name", "<svgx/>", RWB_DRAWING_NEITHER},
+        {"text", "svg, just text", RWB_DRAWING_NEITHER},
+        {"PostScript after a blank", " %!PS", RWB_DRAWING_NEITHER},
+        {"PNG", std::string("\x89PNG\r\n\x1a\n", 8), RWB_DRAWING_NEITHER},
+        {"an unclosed comment", "<!-- <svg>", RWB_DRAWING_NEITHER},
+        {"empty", "", RWB_DRAWING_NEITHER},
+    };
+    ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rwb_drawing_kind_text(c.bytes.data(), c.bytes.size()), c.kind);
+        std::ofstream(dir.file("f"), std::ios::binary) << c.bytes;
+        EXPECT_EQ(rwb_drawing_kind(dir.file("f").c_str()), c.kind);
+    }
+    EXPECT_EQ(rwb_drawing_kind(dir.file("missing").c_str()), RWB_DRAWING_UNREADABLE);
+    EXPECT_EQ(rwb_drawing_kind(dir.path.c_str()), RWB_DRAWING_UNREADABLE);
+}
+
+TEST(SvgImport, OtherDrawingsTurnTheRightWayUp)
+{
+    // y counts downwards in a drawing: the bottom edge of its viewBox (or of
+    // its size, or of its points) becomes the baseline, its left edge the
+    // origin, and its transforms apply as SVG nests them; its outer contours
+    // run counterclockwise. Fonts in SVG and the export's documents count y
+    // upwards and stay as they are.
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *points;
+    } const cases[] = {
+        {"a group moves its rectangle",
+         svg("<g transform=\"translate(30,0)\"><rect x=\"0\" y=\"10\" width=\"20\" height=\"30\"/></g>",
+             " viewBox=\"0 0 100 100\""),
+         "12(30,90) 13(30,60) 13(50,60) 13(50,90) 13(30,90) "},
+        // Paths in the definitions are not drawn; the drawing after them is.
+        {"definitions",
+         svg("<defs><linearGradient id=\"g\"/><path id=\"p\" d=\"M0 0 L5 0 L5 5 Z\"/></defs>"
+             "<path fill=\"url(#g)\" d=\"M10 10 L20 10 L20 20 Z\"/>",
+             " viewBox=\"0 0 100 100\""),
+         "12(10,90) 13(20,80) 13(20,90) 13(10,90) "},
+        {"nested scale in a moved viewBox",
+         svg("<g transform=\"scale(2)\"><g><polygon points=\"0,0 10,0 10,10\"/></g></g>", " viewBox=\"-10,-20,100,100\""),
+         "12(10,80) 13(30,60) 13(30,80) 13(10,80) "},
+        {"size without viewBox", svg("<path transform=\"rotate(90 5 5)\" d=\"M0 0 L10 0\"/>", " width=\"40\" height=\"30\""),
+         "12(10,30) 13(10,20) 13(10,30) "},
+        {"box of the points", svg("<path d=\"M10 5 L20 5 L20 25 Z\"/>"), "12(0,20) 13(10,0) 13(10,20) 13(0,20) "},
+        {"a font in SVG",
+         svg("<defs id=\"fonts\"><font horiz-adv-x=\"500\"><font-face units-per-em=\"1000\"/>"
+             "<glyph unicode=\"a\" d=\"M0 0 L100 0 L100 700 Z\"/></font></defs><text>a</text>"),
+         "12(0,0) 13(100,0) 13(100,700) 13(0,0) "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported im(c.text);
+        EXPECT_EQ(im.status(), 0);
+        EXPECT_EQ(points(im.points()), c.points);
+    }
+}
+
+TEST(SvgImport, LeftOutElementsAreNamed)
+{
+    struct Case {
+        std::string body;
+        const char *names;
+    } const cases[] = {
+        {"<path d=\"M0 0 L10 0 A5 5 0 0 1 20 0 Z\"/>", "arc"},
+        {"<circle cx=\"5\" cy=\"5\" r=\"5\"/><path d=\"M0 0 L1 1\"/>", "circle"},
+        {"<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"2\"/>", "ellipse"},
+        {"<line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\"/>", "line"},
+        {"<defs><path id=\"p\" d=\"M0 0 L1 1\"/></defs><use href=\"#p\"/>", "use"},
+        {"<text x=\"0\" y=\"10\">a</text>", "text"},
+        {"<image width=\"5\" height=\"5\" href=\"a.png\"/>", "image"},
+        {"<g><text>a</text><circle r=\"1\"/></g><path d=\"M0 0 A1 1 0 0 0 2 2\"/><use href=\"#x\"/>", "arc, circle, use, text"},
+        // What is defined but never drawn leaves nothing out.
+        {"<defs><circle r=\"5\"/><text>a</text></defs><path d=\"M0 0 L1 1\"/>", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string text = svg(c.body, " viewBox=\"0 0 20 20\"");
+        int leftOut = -1;
+        Imported im(rwb_import_svg_text(text.data(), text.size(), &leftOut));
+        EXPECT_EQ(im.status(), *c.names ? 1101 : 0);
+        char names[64];
+        svg_left_out_names(leftOut, names, sizeof names);
+        EXPECT_STREQ(names, c.names);
+    }
+    // A text too short for every name ends after the last whole one.
+    char shortText[12];
+    svg_left_out_names(SVG_LEFT_OUT_ARC | SVG_LEFT_OUT_CIRCLE | SVG_LEFT_OUT_LINE, shortText, sizeof shortText);
+    EXPECT_STREQ(shortText, "arc, circle");
+}
+
+namespace {
+
+// Ink at the centre of pixel (col, row) of a size x size raster over the
+// glyph's 0..unit square, y upwards: the nonzero winding of the record's
+// contours, each cubic segment cut into 32 lines.
+bool inkAt(const std::vector<Pt> &pts, double x, double y)
+{
+    std::vector<std::pair<double, double>> poly;
+    int winding = 0;
+    auto flush = [&] {
+        for (size_t i = 0; i + 1 < poly.size(); ++i) {
+            const auto [x0, y0] = poly[i];
+            const auto [x1, y1] = poly[i + 1];
+            if ((y0 <= y) != (y1 <= y)) {
+                const double cross = x0 + (y - y0) / (y1 - y0) * (x1 - x0);
+                if (cross > x)
+                    winding += y1 > y0 ? 1 : -1;
+            }
+        }
+        poly.clear();
+    };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (pts[i].type == RWB_FIRST)
+            flush();
+        if (pts[i].type == RWB_CURVE && i + 2 < pts.size() && !poly.empty()) {
+            const auto [x0, y0] = poly.back();
+            for (int k = 1; k <= 32; ++k) {
+                const double t = k / 32.0, u = 1 - t;
+                poly.push_back({u * u * u * x0 + 3 * u * u * t * pts[i].x + 3 * u * t * t * pts[i + 1].x + t * t * t * pts[i + 2].x,
+                                u * u * u * y0 + 3 * u * u * t * pts[i].y + 3 * u * t * t * pts[i + 1].y + t * t * t * pts[i + 2].y});
+            }
+            i += 2;
+            continue;
+        }
+        poly.push_back({pts[i].x, pts[i].y});
+    }
+    flush();
+    return winding != 0;
+}
+
+} // namespace
+
+TEST(SvgImport, DrawingsShowAsRsvgShowsThem)
+{
+    // Small drawings of groups, transforms, definitions, rectangles, polygons
+    // and curves, none of them symmetric: ours (y upwards, the viewBox's
+    // bottom at 0, filled by the nonzero rule as a glyph is) against
+    // librsvg's pixels (row 0 on top), and against ours upside down, which
+    // must not pass. Elements that overlap add up whichever way they run, and
+    // an even-odd element keeps its holes.
+    if (run("rsvg-convert --version") != 0 || run("convert -version") != 0)
+        GTEST_SKIP() << "rsvg-convert or ImageMagick missing";
+    const char *const drawings[] = {
+        "<defs><path id=\"hidden\" d=\"M0 0 H32 V32 H0 Z\"/></defs>"
+        "<g transform=\"translate(4,2)\"><rect width=\"6\" height=\"20\"/><g transform=\"scale(2,1)\">"
+        "<polygon points=\"3,0 10,0 3,8\"/></g></g>",
+        "<g transform=\"matrix(1 0 0.5 1 0 0)\"><path d=\"M2 28 L20 28 L20 22 L8 22 L8 4 L2 4 Z\"/></g>"
+        "<path transform=\"rotate(-20 24 8)\" d=\"M20 4 C28 4 30 10 26 14 L20 14 Z\"/>",
+        "<g transform=\"translate(32,0) scale(-1,1)\"><rect x=\"2\" y=\"2\" width=\"8\" height=\"8\"/>"
+        "<polygon points=\"12,30 30,30 30,12\"/></g>",
+        "<rect x=\"2\" y=\"4\" width=\"20\" height=\"10\"/><path d=\"M10 8 L28 8 L28 28 L10 28 Z\"/>",
+        "<g fill-rule=\"evenodd\"><path d=\"M4 4 H28 V20 H4 Z M8 8 H16 V16 H8 Z\"/></g>"
+        "<rect x=\"4\" y=\"24\" width=\"6\" height=\"6\"/>",
+        // Nonzero: the inner contour, running the same way, fills.
+        "<path d=\"M4 4 H28 V20 H4 Z M8 8 H16 V16 H8 Z M20 26 H30 V30 H20 Z\"/>",
+    };
+    ScratchDir dir;
+    int index = 0;
+    for (const char *body : drawings) {
+        SCOPED_TRACE(body);
+        const std::string text = svg(body, " width=\"32\" height=\"32\" viewBox=\"0 0 32 32\"");
+        const std::string file = dir.file("d" + std::to_string(index) + ".svg"),
+                          pgm = dir.file("d" + std::to_string(index) + ".pgm");
+        ++index;
+        std::ofstream(file) << text;
+        std::string out;
+        ASSERT_EQ(run("rsvg-convert -w 128 -h 128 -b white '" + file + "' | convert - -colorspace gray -depth 8 'pgm:" +
+                      pgm + "'", &out),
+                  0)
+            << out;
+        Raster theirs;
+        ASSERT_TRUE(readPgm(pgm, theirs));
+        ASSERT_EQ(theirs.width, 128);
+        Imported im(rwb_import_svg(file.c_str()));
+        ASSERT_EQ(im.status(), 0);
+        EXPECT_EQ(rwb_get_unit(im.rec.get(), 0), 32);
+        const std::vector<Pt> pts = im.points();
+        int both = 0, either = 0, bothFlipped = 0, eitherFlipped = 0;
+        for (int row = 0; row < 128; ++row) {
+            for (int col = 0; col < 128; ++col) {
+                const bool a = theirs.gray[size_t(row) * 128 + size_t(col)] < 128;
+                const double x = (col + 0.5) / 4, y = 32 - (row + 0.5) / 4;
+                const bool b = inkAt(pts, x, y), flipped = inkAt(pts, x, 32 - y);
+                both += a && b;
+                either += a || b;
+                bothFlipped += a && flipped;
+                eitherFlipped += a || flipped;
+            }
+        }
+        ASSERT_GT(either, 500);
+        EXPECT_GT(double(both) / either, 0.97);
+        EXPECT_LT(double(bothFlipped) / eitherFlipped, 0.8);
+    }
 }
 
 namespace {
@@ -694,7 +923,8 @@ TEST_P(SvgRoundTrip, ExportedGlyphsReadBackPointForPoint)
                                                family.c_str(), name.c_str()),
                           0);
                 Record target(rwb_new());
-                SvgImportContext context = {target.get(), 0, 0, 0, 0};
+                SvgImportContext context = {};
+                context.record = target.get();
                 ASSERT_EQ(svg_read_glyph(path.c_str(), &context, &read), 0);
                 for (auto field : {&SvgGlyphInfo::horizOriginX, &SvgGlyphInfo::horizAdvX, &SvgGlyphInfo::fontFamily,
                                    &SvgGlyphInfo::unitsPerEm, &SvgGlyphInfo::ascent, &SvgGlyphInfo::descent,
@@ -833,13 +1063,20 @@ TEST(SvgImport, TransformsAgreeWithLibrsvg)
     mine.erase(mine.begin());
     ASSERT_EQ(mine.size(), 4u);
     ASSERT_EQ(mine.size(), theirs.size());
-    // The frame's bottom edge, y 3000, became the baseline.
+    // Both the right way up: ours on its frame, whose bottom edge (y 3000)
+    // became the baseline; librsvg's, a drawing of no program of note, in
+    // its viewBox, whose bottom edge did: y' = height - 8 y.
+    const std::string bakedText = readText(dir.file("baked.svg"));
+    double height = 0;
+    const size_t at = bakedText.find("viewBox=\"");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(bakedText.c_str() + at, "viewBox=\"%*f %*f %*f %lf", &height), 1);
     for (size_t c = 0; c < mine.size(); ++c) {
         ASSERT_EQ(mine[c].size(), theirs[c].size()) << c;
         for (size_t i = 0; i < mine[c].size(); ++i) {
             EXPECT_EQ(mine[c][i].type, theirs[c][i].type);
             EXPECT_NEAR(mine[c][i].x, theirs[c][i].x / 8, 1e-3) << c << " " << i;
-            EXPECT_NEAR(mine[c][i].y, 3000 - theirs[c][i].y / 8, 1e-3) << c << " " << i;
+            EXPECT_NEAR(mine[c][i].y, 3000 - (height - theirs[c][i].y) / 8, 1e-3) << c << " " << i;
         }
     }
 }

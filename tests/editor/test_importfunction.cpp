@@ -129,10 +129,10 @@ TEST_F(ImportTest, SvgDrawingsJoinTheGlyph)
         {"mixed segments", write("mixed.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 Q1 1 2 0 C3 3 4 4 5 0\"/></svg>"),
          -1, "[ERROR] Cannot import mixed path types in SVG file \"" + dir.filePath("mixed.svg") + "\".", 0, width, false},
         {"arc left out", write("arc.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L100 0 A5 5 0 0 1 200 0 L200 100 Z\"/></svg>"),
-         1, "[WARNING] Left out some unknown path elements in SVG file \"" + dir.filePath("arc.svg") + "\".", 4, width,
+         1, "[WARNING] Left out some unknown path elements in SVG file \"" + dir.filePath("arc.svg") + "\": arc.", 4, width,
          true},
-        {"not SVG", write("bad.svg", "not markup"), -1, "[ERROR] rwb_import_svg() failed with error code 1014.", 0, width,
-         false},
+        {"broken SVG", write("bad.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0\""), -1,
+         "[ERROR] rwb_import_svg() failed with error code 1014.", 0, width, false},
         {"no file", dir.filePath("missing.svg"), -1, "[ERROR] rwb_import_svg() failed with error code 1011.", 0, width,
          false},
         {"file dialog cancelled", QString(), -1, "[NOTE] Character import canceled by user.", 0, width, false},
@@ -259,6 +259,82 @@ TEST_F(ImportTest, EpsDrawingsJoinTheGlyph)
         }
     }
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/directory/eps")).toString(), dir.path());
+    PS_EPS_Free_Environment();
+}
+
+TEST_F(ImportTest, TheFileDecidesTheImport)
+{
+    // Whatever the filter, an SVG file goes to the SVG import and a PostScript file to the EPS
+    // import; a file of neither kind, and an EPS file that paints nothing, import nothing and say
+    // why; an EPS file whose program raised an error says which and where.
+    QZOVffFuncImport fn(item, scene.get());
+    const QString eps = QZOVffFuncImport::epsFilter(), svg = QZOVffFuncImport::svgFilter();
+    const QString square = write("square.svg", kSquare);
+    const QString triangle = write("a.eps", "%!PS-Adobe-3.0 EPSF-3.0\n30 40 moveto 130 40 lineto 130 90 lineto closepath fill\n");
+    const QString undefined = write("undefined.eps", "%!PS-Adobe-3.0 EPSF-3.0\n30 40 moveto 130 40 lineto 130 90 lineto "
+                                                     "closepath\nsetfillpattern fill\n");
+    // What a file of ghostscript's eps2write asks first: a decoding filter over the file itself.
+    const QString filtered = write("filtered.eps", "%!PS-Adobe-3.0 EPSF-3.0\n"
+                                                   "currentfile 0 (%%EOF) /SubFileDecode filter cvx exec\n");
+    const QString blank = write("blank.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto\n");
+    const QString text = write("notes.svg", "just some notes\n");
+    const QString png = write("picture.eps", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    struct Case {
+        const char *name;
+        QString file;
+        QString filter;
+        QStringList messages;
+        int added;
+        const char *undo; // the undo label after, none when nothing was imported
+    } const cases[] = {
+        {"SVG under the EPS filter", square, eps,
+         {"[NOTE] File \"" + square + "\" is an SVG drawing: read by the SVG import."}, 5, "import SVG"},
+        {"EPS under the SVG filter", triangle, svg,
+         {"[NOTE] File \"" + triangle + "\" is an EPS drawing: read by the EPS import."}, 4, "import EPS"},
+        {"an error before the fill", undefined, eps,
+         {"[WARNING] The program of EPS file \"" + undefined +
+          "\" raised the PostScript error undefined in setfillpattern: the drawing may be incomplete."},
+         4, "import EPS"},
+        {"an operator missing", filtered, eps,
+         {"[ERROR] Nothing imported from EPS file \"" + filtered +
+          "\": its program painted nothing and raised the PostScript error undefined in filter and 1 more."},
+         0, nullptr},
+        {"nothing painted", blank, svg,
+         {"[NOTE] File \"" + blank + "\" is an EPS drawing: read by the EPS import.",
+          "[ERROR] Nothing imported from EPS file \"" + blank + "\": its program painted nothing."},
+         0, nullptr},
+        {"text", text, svg, {"[ERROR] File \"" + text + "\" is neither an EPS nor an SVG drawing: nothing imported."}, 0,
+         nullptr},
+        {"an image", png, eps, {"[ERROR] File \"" + png + "\" is neither an EPS nor an SVG drawing: nothing imported."}, 0,
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(kDejaVuSans, 'o');
+        fn.dropUndo(true);
+        messages.lines.clear();
+        answerName = c.file;
+        answerFilter = c.filter;
+        const int before = item->outline()->pointCount();
+        // Whichever question comes up is answered: the drawing's metrics, the box as it is.
+        ModalAnswer answer([](QWidget *w) {
+            if (auto *d = qobject_cast<EpsImportDialog *>(w)) {
+                d->buttonBox->button(QDialogButtonBox::Ok)->click();
+                return true;
+            }
+            return metricsAnswer(2)(w);
+        });
+        testing::internal::CaptureStdout();
+        fn.importCharacter();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(importLines().join('\n').toStdString(), c.messages.join('\n').toStdString());
+        EXPECT_EQ(item->outline()->pointCount() - before, c.added);
+        EXPECT_EQ(fn.canUndo(), c.undo != nullptr);
+        if (c.undo)
+            EXPECT_EQ(fn.undoText(QStringLiteral("%1")), QString::fromLatin1(c.undo));
+    }
+    // The next dialog offers the filter of the file last read.
+    EXPECT_EQ(QZOVSettings::value(QStringLiteral("/filter/charimport")).toString(), eps);
     PS_EPS_Free_Environment();
 }
 

@@ -89,11 +89,15 @@ PS_Item *findFont(PS_Environment *env, PS_Item *key, PS_Item **found)
     PS_Item *e = nullptr;
     if (!font && !fileText.isEmpty()) {
         PS_String path;
-        if (!PS_File_Exists(path, withoutFolder(fileText), PS_String("PS_FONTS:.XDPS$OUTLINE"))) {
+        const PS_String name = withoutFolder(fileText), defaults("PS_FONTS:.XDPS$OUTLINE");
+        // A confined drawing's font file is judged by its path before it is looked for.
+        PS_Merge_Path(path, name, defaults);
+        if (!PS_Allow_Font_File(env, path)) {
+            e = PS_Error(env, "invalidfileaccess");
+        } else if (!PS_File_Exists(path, name, defaults)) {
             e = PS_Error(env, "ioerror");
         } else {
             PS_Item *removed = PS_Dict_Remove(env, env->FontDirectory, key);
-            PS_Allow_Font_File(env, path);
             runText(env, literal(path) + " run");
             font = PS_Dict_Get(env->FontDirectory, keyText);
             if (!font) {

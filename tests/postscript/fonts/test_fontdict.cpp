@@ -144,9 +144,9 @@ TEST(FontDict, ConfinedDrawingsReadOnlyTheFontFilesFound)
     const ProgramCase cases[] = {
         {"/Helvetica findfont /FontType get", "3"},
         {"(other.PS) run", "(other.PS) run (invalidfileaccess)"},
-        // A font name with an extension of its own finds its file, but only font files run.
-        {"(Times.Roman) findfont /FontType get userdict /ran known 5 -2 roll pop pop",
-         "(invalidfileaccess) 3 false"},
+        // A font name with an extension of its own is refused by its path before its file is
+        // looked for: only font files run, and the fallback stands in.
+        {"(Times.Roman) findfont /FontType get userdict /ran known", "3 false"},
     };
     std::string printed;
     for (const ProgramCase &c : cases) {
