@@ -74,7 +74,8 @@ kyv_unity_group(kyv_backenddrivers
 kyv_unity_group(kyv_backenddrivers
     src/backends/drivers/roundingdrivers.cpp
     src/backends/drivers/stemadjustdriver.cpp
-    src/backends/drivers/tdiscondriver.cpp)
+    src/backends/drivers/tdiscondriver.cpp
+    src/backends/drivers/testwrites.cpp)
 kyv_unity_group(kyv_browser
     src/browser/pivracharactermainwindow.cpp
     src/browser/qzovapplication.cpp
@@ -110,7 +111,13 @@ kyv_unity_group(kyv_checker
     src/checker/otfbitmapdisplay2.cpp)
 kyv_unity_group(kyv_checker
     src/checker/otfbitmapfunction.cpp
-    src/checker/otfcharacterrangesmodel.cpp)
+    src/checker/otfcharacterrangesmodel.cpp
+    src/checker/otfchecker.cpp
+    src/checker/otfcheckercharacterranges.cpp
+    src/checker/otfcheckerhead.cpp
+    src/checker/otfcheckerlanguage.cpp
+    src/checker/otfcheckername.cpp
+    src/checker/otfcheckerstatistics.cpp)
 kyv_unity_group(kyv_checker
     src/checker/otfcheckerversion.cpp
     src/checker/qzovffxlineedit.cpp
@@ -254,6 +261,9 @@ kyv_unity_group(kyv_editor
     src/editor/qzovgridfunction.cpp
     src/editor/qzovguidelinesparamwidget.cpp)
 kyv_unity_group(kyv_editor
+    src/editor/qzovmeasurefunction.cpp
+    src/editor/qzovpanelvalidator.cpp
+    src/editor/qzovsmfparamwidget.cpp
     src/editor/qzovtoolbox.cpp
     src/editor/qzovtoolparameters.cpp
     src/editor/qzovunscaledtextitem.cpp)
@@ -262,18 +272,21 @@ kyv_unity_group(kyv_exchange
     src/exchange/exporttarget.cpp
     src/exchange/featureexport.cpp)
 kyv_unity_group(kyv_exchange
-    src/exchange/glyphdatacopy.cpp
+    src/exchange/kernpairs.cpp
     src/exchange/otfexportdialog.cpp
     src/exchange/otfexportdialogs.cpp)
 kyv_unity_group(kyv_fea
     src/exchange/fea/feaclasses.cpp
     src/exchange/fea/feacontextpos.cpp
     src/exchange/fea/feacontextsub.cpp
+    src/exchange/fea/feadiagnostics.cpp
     src/exchange/fea/feaframe.cpp
     src/exchange/fea/feagpos.cpp
     src/exchange/fea/feagsub.cpp
-    src/exchange/fea/feamap.cpp
-    src/exchange/fea/feamarkmerge.cpp)
+    src/exchange/fea/feamap.cpp)
+kyv_unity_group(kyv_fea
+    src/exchange/fea/feamarkmerge.cpp
+    src/exchange/fea/featables.cpp)
 kyv_unity_group(kyv_features
     src/exchange/features/featurebuild.cpp
     src/exchange/features/featurecompile.cpp)
@@ -343,8 +356,11 @@ kyv_unity_group(kyv_glyphdata
     src/glyphdata/uglafm.cpp
     src/glyphdata/uglcff.cpp
     src/glyphdata/uglcffwrite.cpp
-    src/glyphdata/uglglyf.cpp
-    src/glyphdata/uglmetrics.cpp)
+    src/glyphdata/uglglyf.cpp)
+kyv_unity_group(kyv_glyphdata
+    src/glyphdata/uglglyfboxes.cpp
+    src/glyphdata/uglmetrics.cpp
+    src/glyphdata/uglrepository.cpp)
 kyv_unity_group(kyv_hiddenlines
     src/kernels/hiddenlines/hlcutarcs.cpp
     src/kernels/hiddenlines/hldirections.cpp)
@@ -719,13 +735,14 @@ kyv_unity_group(kyv_unicode
     src/unicode/unihan.cpp)
 kyv_unity_group(kyv_viewers
     src/viewers/otfcodewidget.cpp
-    src/viewers/otfdiffdisplay.cpp)
+    src/viewers/otfdiffdisplay.cpp
+    src/viewers/otffontdisplay.cpp
+    src/viewers/otfglyfcopytool.cpp)
 kyv_unity_group(kyv_viewers
     src/viewers/otfglyfdisplay.cpp
     src/viewers/otfnamemodel.cpp
     src/viewers/otfshowflags.cpp
-    src/viewers/qzovffcharselector.cpp)
-kyv_unity_group(kyv_viewers
+    src/viewers/qzovffcharselector.cpp
     src/viewers/qzovffcharwidget.cpp
     src/viewers/qzovffdiffmodel.cpp
     src/viewers/qzovffdisplay.cpp
@@ -814,6 +831,9 @@ kyv_unity_group(test_backends
     tests/backends/drivers/test_roundingunits.cpp
     tests/backends/drivers/test_segmentlists.cpp
     tests/backends/drivers/test_stemadjust.cpp)
+kyv_unity_group(test_backends
+    tests/backends/drivers/test_tdiscondriver.cpp
+    tests/backends/drivers/test_testwrites.cpp)
 kyv_unity_group(test_backends
     tests/backends/drivers/test_xdiscondriver.cpp
     tests/backends/drivers/test_xdisconglyphs.cpp)
@@ -930,6 +950,9 @@ kyv_unity_group(test_editor
     tests/editor/test_truetypesave.cpp
     tests/editor/test_unscaledtext.cpp)
 kyv_unity_group(test_exchange
+    tests/exchange/fea/test_feadiagnostics.cpp
+    tests/exchange/fea/test_feagpos.cpp)
+kyv_unity_group(test_exchange
     tests/exchange/fea/test_feagsub.cpp
     tests/exchange/fea/test_featables.cpp
     tests/exchange/fea/test_featureexport.cpp
@@ -947,9 +970,10 @@ kyv_unity_group(test_exchange
     tests/exchange/metrics/test_zfmfile.cpp)
 kyv_unity_group(test_exchange
     tests/exchange/test_featureimport.cpp
+    tests/exchange/test_featureimportfonts.cpp
     tests/exchange/test_exportdialog.cpp)
 kyv_unity_group(test_exchange
-    tests/exchange/test_glyphdatacopy.cpp
+    tests/exchange/test_kernpairs.cpp
     tests/exchange/test_otfdialogs.cpp
     tests/exchange/test_outlineexport.cpp)
 kyv_unity_group(test_fuzz
@@ -997,6 +1021,12 @@ kyv_unity_group(test_glyphdata
     tests/glyphdata/test_cffcontourpoints.cpp
     tests/glyphdata/test_cffnames.cpp
     tests/glyphdata/test_cffreader.cpp)
+kyv_unity_group(test_glyphdata
+    tests/glyphdata/test_cffreader_fonts.cpp
+    tests/glyphdata/test_cffsubrs.cpp)
+kyv_unity_group(test_glyphdata
+    tests/glyphdata/test_cffwriter.cpp
+    tests/glyphdata/test_cffwriter_fonts.cpp)
 kyv_unity_group(test_glyphdata
     tests/glyphdata/test_ttautohintfonts.cpp
     tests/glyphdata/test_uglafm.cpp)
@@ -1213,8 +1243,11 @@ kyv_unity_group(test_postscript
     tests/postscript/fonts/test_show.cpp
     tests/postscript/fonts/test_stdencoding.cpp)
 kyv_unity_group(test_postscript
+    tests/postscript/fonts/test_t1oracle.cpp
+    tests/postscript/test_pschargework.cpp
     tests/postscript/test_psdevice.cpp
     tests/postscript/test_psdict.cpp
+    tests/postscript/test_psdump.cpp
     tests/postscript/test_psfileops.cpp)
 kyv_unity_group(test_postscript
     tests/postscript/test_pshost.cpp
