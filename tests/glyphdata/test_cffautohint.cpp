@@ -516,19 +516,24 @@ TEST(CffAutohintGlyph, OutlineAndHintBlock)
         bool hinted;
         const char *said;
         std::vector<float> vstems; // as the display gets them
+        bool given = true; // the parameters set, as a save sets them
     };
     const Case cases[] = {
         {"a marked glyph", 80, 700, true, 0, true, "autohint(36) : (*ppah)->hint_count = 3\n", {80, 180, 480, 580}},
         {"an unmarked glyph", 80, 700, false, 0, false, "", {}},
         {"coordinates beyond 16 bits", 80, 40000, true, 4,
          false, "[WARNING] uglIndexRwbDataT1HintsAlloc(pugl,index=36) failed with error code 4.\n", {}},
+        // The TrueType road's defaults: straight and curve stems.
+        {"a marked glyph, no parameters ever set", 80, 700, true, 0, true,
+         "flags = 0x00000003, stemtol = 10, stemlen = 500, bodysize = 15000\n", {80, 180, 480, 580}, false},
     };
     Face face(kFreeSerif, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UGLRepository *r = face.repository();
         ASSERT_NE(r, nullptr);
-        defaultParams(r, kFreeSerif, 0, 1000);
+        if (c.given)
+            defaultParams(r, kFreeSerif, 0, 1000);
         RwbCharacter *bars = twoBars(c.x0, c.top, c.marked);
         ASSERT_EQ(uglIndexSetRwb(r, 36, bars, 1), 0);
         rwb_delete(&bars);
