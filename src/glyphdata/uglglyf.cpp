@@ -875,6 +875,10 @@ SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter 
     *need = uglGetTargetFormat(r) == RWB_FORMAT_QQ && uglGlyphNeedsAutohint(r, n);
     const bool keep = !g.outline && isTargetGlyfGlyph(r, g) && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
                       && !((r->operationFlags & UGL_OP_NO_COMPOSITE) && uglGlyfIsComposite(&g));
+    // A composite is kept as it is stored: its components are hinted on
+    // their own, and flattened it would double its components' points.
+    if (!g.outline && keep && uglGlyfIsComposite(&g))
+        *need = false;
     if (!g.outline && !*need && keep)
         return 0;
     RwbCharacter *outline = g.outline ? rwb_clone(g.outline) : uglGetOutline(r, n, UGL_OUTLINE_PREPARED);
@@ -1626,6 +1630,19 @@ std::vector<std::vector<Point>> pointsToWrite(const std::vector<std::vector<Poin
     return out;
 }
 
+// The axis a code kind places its points on: 1 y, 2 x, 4 both or neither.
+uint8_t codeAxis(int kind)
+{
+    switch (kind) {
+    case 1: case 3: case 4: case 6: case 8: case 9: case 11: case 13: case 18: case 24:
+        return 1;
+    case 2: case 5: case 7: case 10: case 12: case 14: case 19: case 25:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
 // The hinter hands its glyph back with contours reordered and restarted and
 // every implied on-curve point written out; the composites over the glyph
 // address its points in the font's own numbering. The glyph is put back into
@@ -1684,27 +1701,51 @@ bool ownNumbering(const RwbCharacter *outline, const uint8_t *asRead, uint32_t a
         if (which[j] < 0)
             return false;
     }
-    // The points the codes name stay points of their own.
-    std::vector<bool> named(size_t(count), false);
+    // The axes on which the codes name each point (1 y, 2 x, 4 another
+    // kind of code).
+    std::vector<uint8_t> named(size_t(count), 0);
     for (int kind = 1; image->blocks && kind <= QJ_INSTR_CODES; ++kind) {
         const QjInstrBlock &b = image->blocks[kind - 1];
         const int words = b.usNumOfBytes / 2, points = instr_point_words(kind);
+        const uint8_t axis = codeAxis(kind);
         for (int r = 0; b.data && r < b.usNumOfInstr; ++r)
             for (int w = 0; w < words; ++w)
                 if ((points & (1 << w)) && b.data[size_t(r) * size_t(words) + size_t(w)] < count)
-                    named[b.data[size_t(r) * size_t(words) + size_t(w)]] = true;
+                    named[b.data[size_t(r) * size_t(words) + size_t(w)]] |= axis;
     }
     for (const Cycle &c : cycles)
-        if (named[size_t(c.e)])
-            named[size_t(c.s)] = true;
+        named[size_t(c.s)] |= named[size_t(c.e)];
+    // An implied point named on one axis only, where one of its controls
+    // lies level with it on that axis (a curve's extreme), is named by that
+    // control: moved on that axis, the control takes its partner along (the
+    // partner shares its coordinate, so the interpolation of the untouched
+    // points moves it alike) and the implied point with them. Any other
+    // named implied point becomes a point of its own.
+    std::vector<int> standIn(size_t(count), -1);
     uint32_t total = 0;
     std::vector<std::vector<int>> kept(full.size());
     for (size_t j = 0; j < full.size(); ++j) {
         const Cycle &c = cycles[size_t(which[j])];
         const int m = int(full[j].size());
+        const auto at = [&](int i) { return c.s + (rotation[j] + ((i % m) + m) % m) % m; };
         for (int i = 0; i < m; ++i) {
-            const int h = c.s + (rotation[j] + i) % m;
-            if (!implied[j][size_t(i)] || named[size_t(h)])
+            const int h = at(i);
+            if (!implied[j][size_t(i)]) {
+                kept[j].push_back(h);
+                continue;
+            }
+            const uint8_t axes = named[size_t(h)];
+            if (!axes)
+                continue;
+            const Point &p = full[j][size_t(i)];
+            for (int side : {-1, 1}) {
+                const Point &q = full[j][size_t(((i + side) % m + m) % m)];
+                if ((axes == 1 && q.fy == p.fy) || (axes == 2 && q.fx == p.fx)) {
+                    standIn[size_t(h)] = at(i + side);
+                    break;
+                }
+            }
+            if (standIn[size_t(h)] < 0)
                 kept[j].push_back(h);
         }
         if (kept[j].empty())
@@ -1734,6 +1775,11 @@ bool ownNumbering(const RwbCharacter *outline, const uint8_t *asRead, uint32_t a
         own->points[at] = HintPoint{int16_t(onCurve(c, first) ? 13 : 14), image->points[first].x,
                                     image->points[first].y};
         renumbered[size_t(c.e)] = renumbered[size_t(c.s)];
+        for (int h = c.s; h < c.e; ++h)
+            if (standIn[size_t(h)] >= 0)
+                renumbered[size_t(h)] = renumbered[size_t(standIn[size_t(h)])];
+        if (standIn[size_t(c.s)] >= 0)
+            renumbered[size_t(c.e)] = renumbered[size_t(c.s)];
         const HintContour &from = image->contours[which[j]];
         own->contours[j] = HintContour{int32_t(at), from.sense, from.nesting, from.reserved};
         ++at;

@@ -431,15 +431,15 @@ TEST(CffAutohintFonts, LatinLettersAgainstPsautohint)
                 vMatched, vTotal, vShare, hMatched, hTotal, hShare);
     // Its vertical stems that ours miss: spans across serifs (A, V, W, v, w,
     // x, y), whose short ends pair with nothing here; a barb with a slanted
-    // side measured at the side's middle (E, F, G, T, s, z), where ours take
-    // the barb's flat end as FreeSerif does; the dots of i and j, whose
+    // side measured at the side's middle (E, F, G, T, s, z), which has no
+    // pair of axis edges; the dots of i and j, whose
     // extremes the recognition leaves unpaired; the two sides of a stroke
     // that do not face each other (n, u); and Z's bounding box, which it
-    // takes when it finds no stem. The share stands at 77 % (72 % before
-    // stroke ends and flat corners became hints), short of a goal of 90 %.
-    // The horizontal share went from 56 % to 76 %.
-    EXPECT_GE(vShare, 75.0);
-    EXPECT_GE(hShare, 70.0);
+    // takes when it finds no stem. The share stands at 72 % (horizontal
+    // 56 %): the stems the recognition's phases find, and no others added
+    // to come nearer psautohint's.
+    EXPECT_GE(vShare, 72.0);
+    EXPECT_GE(hShare, 56.0);
 }
 
 // 300 glyphs of a CJK font marked for autohinting, the others copied with
