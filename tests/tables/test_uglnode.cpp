@@ -1019,9 +1019,9 @@ TEST(UGLNode, AutohintingTakesTheParametersAndReferenceHeights)
 }
 
 // A font saved with autohinting on comes out hinted: the TrueType H with a
-// glyph program (the o, which has only curve stems, gets none), the CFF
-// glyphs with stem hints, each glyph through its
-// autohinter (the traces say so) at the reference heights of the glyphs
+// glyph program, the CFF glyphs with stem hints, each glyph through its
+// autohinter (the traces say so, once for each TrueType glyph with an
+// outline) at the reference heights of the glyphs
 // the font has (H and o here, so the list of heights is not all zeros).
 // fontTools, FreeType and ots-sanitize read the saved fonts. The fixtures
 // are unhinted subsets of DejaVu Sans and FreeSerif.
@@ -1058,21 +1058,20 @@ TEST(UGLNode, AFontSavedWithAutohintingOnIsHinted)
             ASSERT_EQ(file.lastSaveStatus(), 0) << trace;
         }
         EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
-        // Every TrueType glyph with an outline through the autohinter once:
-        // sizes, boxes, statistics and both passes of the writer share its
-        // bytes.
-        if (std::string(c.suffix) == "ttf") {
-            std::vector<std::string> hinted;
-            for (size_t at = trace.find(c.trace); at != std::string::npos; at = trace.find(c.trace, at + 1))
-                if (at == 0 || trace[at - 1] == '\n')
-                    hinted.push_back(trace.substr(at, trace.find(')', at) - at));
-            std::vector<std::string> once = hinted;
-            std::sort(once.begin(), once.end());
-            once.erase(std::unique(once.begin(), once.end()), once.end());
-            EXPECT_EQ(hinted.size(), once.size()) << trace;
+        // Every glyph with an outline through its autohinter once: sizes,
+        // boxes, statistics and both passes of the writer share its bytes.
+        std::vector<std::string> hinted;
+        for (size_t at = trace.find(c.trace); at != std::string::npos; at = trace.find(c.trace, at + 1))
+            if ((at == 0 || trace[at - 1] == '\n') && trace.compare(trace.find(')', at), 12, ") was called") == 0)
+                hinted.push_back(trace.substr(at, trace.find(')', at) - at));
+        std::vector<std::string> once = hinted;
+        std::sort(once.begin(), once.end());
+        once.erase(std::unique(once.begin(), once.end()), once.end());
+        EXPECT_EQ(hinted.size(), once.size()) << trace;
+        EXPECT_GE(hinted.size(), 2u) << trace;
+        if (std::string(c.suffix) == "ttf")
             EXPECT_EQ(std::to_string(hinted.size()) + "\n",
                       fontTools(path, "print(sum(1 for n in f.getGlyphOrder() if f['glyf'][n].numberOfContours > 0))"));
-        }
         const size_t heights = trace.find("guidelines: ");
         ASSERT_NE(heights, std::string::npos) << trace;
         const std::string list = trace.substr(heights + 12, trace.find('\n', heights) - heights - 12);
@@ -1130,6 +1129,7 @@ TEST(UGLNode, MarkedGlyphsSavedWithTheDefaultSettingsKeepTheirComposites)
             trace = out.take();
             ASSERT_EQ(file.lastSaveStatus(), 0) << trace;
         }
+        // KYV_KEEP_SAVED=PREFIX keeps the saved fonts for bench/composite_moves.py.
         if (const char *keep = std::getenv("KYV_KEEP_SAVED"))
             QFile::copy(path, QString::fromLocal8Bit(keep) + QFileInfo(path).fileName());
         EXPECT_EQ(calls, 4);
