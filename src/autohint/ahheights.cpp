@@ -59,21 +59,33 @@ int autohint_height_lines(HintGlyph *g)
     for (const float level : {top, bottom}) {
         if (level == bottom && top == bottom && added)
             break;
-        const int h = segmentAt(g, level);
+        // A round top or bottom (no segment there) is anchored at its
+        // extreme, as the straight ones are at their segment; marked as a
+        // curve's extreme, it may join its level though it lies in line
+        // with its controls.
+        int h = segmentAt(g, level);
+        bool round = false;
+        for (uint32_t i = 0; h < 0 && i < g->pointCount; ++i)
+            if (onCurve(g->points[i]) && g->points[i].y == level) {
+                h = int(i);
+                round = true;
+            }
         if (h < 0)
             continue;
         int count = 0;
-        // Stems whose point lies on the line are placed from it instead.
-        if (uint16_t *stems = const_cast<uint16_t *>(records(g, 4, &count)))
-            for (int r = 0; r < count; ++r) {
-                uint16_t *rec = stems + 3 * r;
-                if (rec[0] < g->pointCount && rec[1] < g->pointCount && g->points[rec[0]].y == level &&
-                    g->points[rec[1]].y != level) {
-                    const uint16_t p = rec[0];
-                    rec[0] = rec[1];
-                    rec[1] = p;
+        // Stems and curve stems whose point lies on the line are placed from
+        // it instead.
+        for (int kind : {4, 9})
+            if (uint16_t *stems = const_cast<uint16_t *>(records(g, kind, &count)))
+                for (int r = 0; r < count; ++r) {
+                    uint16_t *rec = stems + 3 * r;
+                    if (rec[0] < g->pointCount && rec[1] < g->pointCount && g->points[rec[0]].y == level &&
+                        g->points[rec[1]].y != level) {
+                        const uint16_t p = rec[0];
+                        rec[0] = rec[1];
+                        rec[1] = p;
+                    }
                 }
-            }
         bool anchored = false;
         const uint16_t *lines = records(g, 1, &count);
         for (int r = 0; r < count && !anchored; ++r)
@@ -81,6 +93,8 @@ int autohint_height_lines(HintGlyph *g)
         if (anchored)
             continue;
         const int16_t record[4] = {int16_t(h), 0, 0, 0};
+        if (round && AppInst(6, record, g))
+            return -1;
         if (AppInst(1, record, g))
             return -1;
         ++added;

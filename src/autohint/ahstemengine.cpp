@@ -1,11 +1,9 @@
 #include "ahstemengine.h"
 
-#include "stemcornerstems.h"
 #include "stemengine.h"
 #include "stemgeometry.h"
 #include "stemlistbuild.h"
 #include "stemphases.h"
-#include "stemstrokeends.h"
 #include "stemworklists.h"
 #include "zovalloc.h"
 
@@ -166,12 +164,6 @@ int stemengine2(const int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, Stem
                                   &lists.widths[4], 0, &g);
         if (!status)
             status = stemaxisrows(t, w3, &lists.horizontal, &lists.vertical);
-        // The hinters take the stems the display shows: stroke ends (serif
-        // barbs) and the stems at flat corners are stems to keep whole too.
-        if (!status)
-            status = stemstrokeends(t, w3, params, &g);
-        if (!status)
-            status = stemcornerstems(t, w3, params, &g);
         if (!status)
             status = stemextlink_points(t, &lists.horizontal, &lists.yExtremes, q.halfYExtent, 0);
         if (!status)

@@ -90,6 +90,18 @@ struct Work {
         p = static_cast<T *>(zovmalloc(int(count * static_cast<long long>(sizeof(T)))));
         return p != nullptr;
     }
+    // Without zeroing, for the stem outputs: the recognition writes the
+    // entries it hands out and nothing reads past them, and zeroing their
+    // room for 4000 stems took half of an autohinted save.
+    template <class T> bool room(T *&p, long long count)
+    {
+        if (count < 1)
+            count = 1;
+        if (count * static_cast<long long>(sizeof(T)) > 0x7FFFFFFFll)
+            return false;
+        p = static_cast<T *>(zovrealloc(nullptr, size_t(count) * sizeof(T)));
+        return p != nullptr;
+    }
 };
 
 // Every contour of the table within the n points, in order.
@@ -212,8 +224,8 @@ int autohintqq_glyph(float *header, int16_t *table, const int *tableCapacity, in
 
     // 1. Work arrays.
     Work w;
-    if (!w.get(w.kinds, STEM_ENTRIES) || !w.get(w.points, 4 * STEM_ENTRIES) || !w.get(w.coords, 8 * STEM_ENTRIES) ||
-        !w.get(w.widths, STEM_ENTRIES) || !w.get(w.matrix, MATRIX_CELLS) || !w.get(w.order, MATRIX_CELLS) ||
+    if (!w.room(w.kinds, STEM_ENTRIES) || !w.room(w.points, 4 * STEM_ENTRIES) || !w.room(w.coords, 8 * STEM_ENTRIES) ||
+        !w.room(w.widths, STEM_ENTRIES) || !w.get(w.matrix, MATRIX_CELLS) || !w.get(w.order, MATRIX_CELLS) ||
         !w.get(w.depth, MATRIX_CELLS) || !w.get(w.starts, l) || !w.get(w.cubicTypes, m2) ||
         !w.get(w.cubicX, m2) || !w.get(w.cubicY, m2) || !w.get(w.map, m2) ||
         !w.get(w.cubicTable, *tableCapacity) || !w.get(w.zrTypes, m2) || !w.get(w.zrX, m2) ||

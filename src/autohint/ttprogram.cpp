@@ -516,8 +516,10 @@ int tt_axis_program(const HintLists *lists, HintGlyph *glyph, int axis, int sing
     TtAxis a{lists, glyph, axis, 0, {}, {}, {}};
     int status = 0;
     TtEntries *all[] = {&a.guide, &a.absolute, &a.link, &scratch};
+    // Entries are whole when added and none is read past the count: the
+    // room is not cleared (clearing it took a tenth of a save).
     for (TtEntries *l : all) {
-        l->e = static_cast<TtEntry *>(std::calloc(size_t(room), sizeof(TtEntry)));
+        l->e = static_cast<TtEntry *>(std::malloc(size_t(room) * sizeof(TtEntry)));
         l->capacity = room;
         if (!l->e)
             status = GLYF_NO_MEMORY;

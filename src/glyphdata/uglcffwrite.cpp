@@ -607,7 +607,7 @@ SfntStatus uglIndexRwbDataT1HintsAlloc(UGLRepository *r, int n, RwbCharacter **o
     if (!status && rwb_convert(copy, 15000, RWB_FORMAT_BE))
         status = 3;
     if (!status) {
-        const UGLAutohintParams &p = r->autohint;
+        const UGLAutohintParams p = uglAutohintParamsInUse(r);
         std::printf("autohint(%u) was called %d times.\n", unsigned(n), ++calls);
         std::printf("flags = 0x%08x, stemtol = %g, stemlen = %g, bodysize = %g\nguidelines: ", unsigned(p.flags),
                     double(p.stemTolerance), double(p.stemLength), double(p.bodySize));

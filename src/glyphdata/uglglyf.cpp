@@ -12,6 +12,7 @@
 #include "autohintqq.h"
 #include "glyfbuild.h"
 #include "glyfdraw.h"
+#include "instrcodes.h"
 #include "rwbhintglyph.h"
 #include "rwbpath.h"
 #include "rwbtransform.h"
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -908,13 +910,13 @@ SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter 
     *need = uglGetTargetFormat(r) == RWB_FORMAT_QQ && uglGlyphNeedsAutohint(r, n);
     const bool keep = !g.outline && isTargetGlyfGlyph(r, g) && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
                       && !((r->operationFlags & UGL_OP_NO_COMPOSITE) && uglGlyfIsComposite(&g));
+    // A composite is kept as it is stored: its components are hinted on
+    // their own, and flattened it would double its components' points.
+    if (!g.outline && keep && uglGlyfIsComposite(&g))
+        *need = false;
     if (!g.outline && !*need && keep)
         return 0;
     RwbCharacter *outline = g.outline ? rwb_clone(g.outline) : uglGetOutline(r, n, UGL_OUTLINE_PREPARED);
-    if (*need)
-        std::printf(g.outline ? "single glyph or font autohinting for glyph %u, iktot = %ld\n"
-                              : "font autohinting for glyph %u, iktot = %ld\n",
-                    unsigned(n), long(rwb_get_point_count(outline)));
     if (!outline)
         return 1;
     if (rwb_set_lsb(outline, std::floor(rwb_get_lsb(outline)))) {
@@ -929,45 +931,39 @@ SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter 
     return 0;
 }
 
-// The autohinted descriptions of one write of 'glyf' and 'loca': the size
-// pass hints each glyph, the data pass takes the same bytes again.
-struct AutohintCache {
-    const UGLRepository *r = nullptr;
-    std::vector<std::vector<uint8_t>> bytes;
-    std::vector<uint8_t> have;
+// The descriptions autohinted so far, each under a digest of what it was
+// made from (outline, parameters, the glyph as read): every query of a save
+// (sizes, boxes, statistics, both passes of the writer, each composite over
+// the glyph) takes the same bytes, and an edit makes a new digest.
+struct AutohintedGlyph {
+    uint64_t digest = 0;
+    bool have = false;
+    std::vector<uint8_t> bytes;
 };
-AutohintCache g_autohinted;
+using AutohintedGlyphs = std::vector<AutohintedGlyph>;
 
-struct AutohintCacheScope {
-    explicit AutohintCacheScope(const UGLRepository *r)
+int g_autohintCalls = 0;
+
+bool ownNumbering(const RwbCharacter *outline, const uint8_t *asRead, uint32_t asReadLength, HintGlyph **glyph);
+
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void *p, size_t n)
     {
-        g_autohinted.r = r;
-        g_autohinted.bytes.assign(r->glyphCount, {});
-        g_autohinted.have.assign(r->glyphCount, 0);
+        const auto *b = static_cast<const uint8_t *>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
     }
-    ~AutohintCacheScope() { g_autohinted = AutohintCache{}; }
-    AutohintCacheScope(const AutohintCacheScope &) = delete;
-    AutohintCacheScope &operator=(const AutohintCacheScope &) = delete;
 };
 
-// The repository's parameters for the autohinter; a repository that was
-// never given any hints straight and curve stems with the hinter's own
-// tolerance and length.
 AutohintParams autohintParams(const UGLRepository *r)
 {
-    const UGLAutohintParams &p = r->autohint;
+    const UGLAutohintParams p = uglAutohintParamsInUse(r);
     AutohintParams a{};
-    if (p.bodySize <= 0 && p.flags == 0) {
-        a.flags = AH_STRAIGHT_STEMS | AH_CURVE_STEMS;
-        a.stemTolerance = 10;
-        a.stemLength = 500;
-        a.bodySize = 15000;
-    } else {
-        a.flags = uint32_t(p.flags);
-        a.stemTolerance = p.stemTolerance;
-        a.stemLength = p.stemLength;
-        a.bodySize = p.bodySize;
-    }
+    a.flags = uint32_t(p.flags);
+    a.stemTolerance = p.stemTolerance;
+    a.stemLength = p.stemLength;
+    a.bodySize = p.bodySize;
     std::memcpy(a.heights, p.guidelines, sizeof a.heights);
     return a;
 }
@@ -975,27 +971,51 @@ AutohintParams autohintParams(const UGLRepository *r)
 // The autohinted description of an outline in the target's units: the
 // hinter works on a copy at 15000 units, and its hinting glyph comes back
 // to the outline's units before it is written.
-SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline, uint8_t **bytes, uint32_t *size)
+SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline, const uint8_t *asRead,
+                           uint32_t asReadLength, uint8_t **bytes, uint32_t *size)
 {
-    static int calls = 0;
     const AutohintParams params = autohintParams(r);
-    std::printf("autohintqq(%u) was called %d times.\n", unsigned(n), ++calls);
+    UGLGlyph &g = r->glyphs[n];
+    const int points = rwb_get_point_count(outline);
+    Digest d;
+    d.add(&params, sizeof params);
+    d.add(&points, sizeof points);
+    if (points > 0) {
+        d.add(outline->types, size_t(points) * sizeof *outline->types);
+        d.add(outline->x, size_t(points) * sizeof *outline->x);
+        d.add(outline->y, size_t(points) * sizeof *outline->y);
+    }
+    d.add(outline->header, 17 * sizeof *outline->header);
+    const int words = outline->contours ? 2 + 6 * rwbContourTotal(outline->contours) : 0;
+    if (words > 0 && words <= outline->contourCapacity)
+        d.add(outline->contours, size_t(words) * sizeof *outline->contours);
+    d.add(&asReadLength, sizeof asReadLength);
+    if (asRead)
+        d.add(asRead, asReadLength);
+    if (!r->autohinted)
+        r->autohinted = new (std::nothrow) AutohintedGlyphs(r->glyphCount);
+    auto *kept = static_cast<AutohintedGlyphs *>(r->autohinted);
+    if (kept && kept->size() < r->glyphCount)
+        kept->resize(r->glyphCount);
+    AutohintedGlyph *slot = kept && size_t(n) < kept->size() ? &(*kept)[size_t(n)] : nullptr;
+    if (slot && slot->have && slot->digest == d.h) {
+        *size = uint32_t(slot->bytes.size());
+        *bytes = static_cast<uint8_t *>(std::malloc(slot->bytes.empty() ? 1 : slot->bytes.size()));
+        if (!*bytes)
+            return SFNT_NO_MEMORY;
+        if (!slot->bytes.empty())
+            std::memcpy(*bytes, slot->bytes.data(), slot->bytes.size());
+        return 0;
+    }
+    std::printf(g.outline ? "single glyph or font autohinting for glyph %u, iktot = %ld\n"
+                          : "font autohinting for glyph %u, iktot = %ld\n",
+                unsigned(n), long(points));
+    std::printf("autohintqq(%u) was called %d times.\n", unsigned(n), ++g_autohintCalls);
     std::printf("flags = 0x%08x, stemtol = %g, stemlen = %g, bodysize = %g\nguidelines: ", unsigned(params.flags),
                 double(params.stemTolerance), double(params.stemLength), double(params.bodySize));
     for (float v : params.heights)
         std::printf("%g ", double(v));
     std::printf("\n");
-    const bool cached = g_autohinted.r == r && n >= 0 && size_t(n) < g_autohinted.have.size();
-    if (cached && g_autohinted.have[size_t(n)]) {
-        const std::vector<uint8_t> &kept = g_autohinted.bytes[size_t(n)];
-        *size = uint32_t(kept.size());
-        *bytes = static_cast<uint8_t *>(std::malloc(kept.size() ? kept.size() : 1));
-        if (!*bytes)
-            return SFNT_NO_MEMORY;
-        if (!kept.empty())
-            std::memcpy(*bytes, kept.data(), kept.size());
-        return 0;
-    }
     RwbCharacter *work = rwb_clone(outline);
     if (!work)
         return 3;
@@ -1039,6 +1059,8 @@ SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline,
     // The outline stays where it is, as the encoder of unhinted glyphs
     // leaves it: the metrics writer takes the bearing from the box.
     glyph->lsb = glyph->xMin;
+    if (!ownNumbering(outline, asRead, asReadLength, &glyph))
+        std::printf("autohinted glyph %u is written in the hinter's point order\n", unsigned(n));
     SfntStatus rc = SfntStatus(glyf_build(lists, glyph, bytes, size));
     if (rc) {
         // A program the builder cannot hold leaves the glyph unhinted
@@ -1051,9 +1073,10 @@ SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline,
         rc = SfntStatus(glyf_build(lists, glyph, bytes, size));
     }
     rwb_hint_glyph_delete(&lists, &glyph);
-    if (rc == 0 && cached) {
-        g_autohinted.bytes[size_t(n)].assign(*bytes, *bytes + *size);
-        g_autohinted.have[size_t(n)] = 1;
+    if (rc == 0 && slot) {
+        slot->bytes.assign(*bytes, *bytes + *size);
+        slot->digest = d.h;
+        slot->have = true;
     }
     return rc;
 }
@@ -1077,10 +1100,20 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
     SfntStatus rc = rebuildOutline(r, n, allowHints, &outline, &need);
     if (rc)
         return rc;
+    // The glyph as read tells which midpoints were points of their own.
+    const uint8_t *read = nullptr;
+    uint32_t readLength = 0, readAt = 0;
+    if (outline && g->source && g->source->kind == UGL_TARGET_GLYF && g->index >= 0
+        && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
+        && uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), &read,
+                              &readLength, &readAt))
+        read = nullptr;
+    if (!read)
+        readLength = 0;
     if (outline && need && rwb_get_point_count(outline) > 0) {
         uint8_t *bytes = nullptr;
         uint32_t size = 0;
-        rc = autohintedBytes(r, n, outline, &bytes, &size);
+        rc = autohintedBytes(r, n, outline, read, readLength, &bytes, &size);
         rwb_delete(&outline);
         if (rc)
             return rc;
@@ -1092,14 +1125,6 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
         return 0;
     }
     if (outline) {
-        // The glyph as read tells which midpoints were points of their own.
-        const uint8_t *read = nullptr;
-        uint32_t readLength = 0, readAt = 0;
-        if (g->source && g->source->kind == UGL_TARGET_GLYF && g->index >= 0
-            && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
-            && uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), &read,
-                                  &readLength, &readAt))
-            read = nullptr;
         uint8_t *bytes = nullptr;
         uint32_t size = 0;
         rc = uglEncodeSimpleGlyph(outline, &bytes, &size, read, read ? readLength : 0);
@@ -1174,6 +1199,31 @@ bool readPlace(void *context, uint32_t n, const uint8_t **glyf, uint32_t *glyfLe
 
 } // namespace
 
+UGLAutohintParams uglAutohintParamsInUse(const UGLRepository *r)
+{
+    UGLAutohintParams p = r->autohint;
+    if (p.bodySize <= 0 && p.flags == 0) {
+        p.flags = AH_STRAIGHT_STEMS | AH_CURVE_STEMS;
+        p.stemTolerance = 10;
+        p.stemLength = 500;
+        p.bodySize = 15000;
+    }
+    return p;
+}
+
+int uglAutohintCallCount()
+{
+    return g_autohintCalls;
+}
+
+void uglAutohintedFree(UGLRepository *r)
+{
+    if (r) {
+        delete static_cast<AutohintedGlyphs *>(r->autohinted);
+        r->autohinted = nullptr;
+    }
+}
+
 SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *list, uint32_t flags, uint8_t **glyf,
                             uint32_t *glyfLength, uint8_t **loca, uint32_t *locaLength, int *indexToLocFormat,
                             int *unitsPerEm)
@@ -1198,7 +1248,6 @@ SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *li
         return SFNT_INVALID;
     LocaTable table{0, nullptr, int16_t((flags & UGL_OP_LONG_LOCA) ? 1 : 0)};
     r->operationFlags = flags;
-    const AutohintCacheScope autohinted(r);
     auto glyphAt = [list](uint32_t i) { return int(list ? list[i] : i); };
     SfntStatus rc = 0;
     uint64_t total = 0;
@@ -1662,12 +1711,12 @@ std::vector<bool> spreadContour(const std::vector<Point> &c)
     return implied;
 }
 
-// The points to write. Where the record still has the points of the glyph
-// as read (same contours, same kinds of points), a point of its own stays
-// one and an implied point stays implied while it is the midpoint of its
-// controls as written; otherwise an on-curve midpoint is left implied unless
-// the glyph as read held a point of its own there.
-std::vector<std::vector<Point>> pointsToWrite(const std::vector<std::vector<Point>> &full, const ReadGlyph &read)
+// Which points of the record are left implied. Where the record still has
+// the points of the glyph as read (same contours, same kinds of points), a
+// point of its own stays one and an implied point stays implied while it is
+// the midpoint of its controls as written; otherwise an on-curve midpoint is
+// left implied unless the glyph as read held a point of its own there.
+std::vector<std::vector<bool>> impliedPoints(const std::vector<std::vector<Point>> &full, const ReadGlyph &read)
 {
     bool mapped = full.size() == read.contours.size();
     std::vector<std::vector<bool>> spread;
@@ -1682,9 +1731,9 @@ std::vector<std::vector<Point>> pointsToWrite(const std::vector<std::vector<Poin
                 ++k;
         }
     }
-    std::vector<std::vector<Point>> out;
+    std::vector<std::vector<bool>> out;
     for (size_t c = 0; c < full.size(); ++c) {
-        std::vector<Point> written;
+        std::vector<bool> marks(full[c].size(), false);
         for (size_t i = 0; i < full[c].size(); ++i) {
             bool implied = isMidpoint(full[c], i);
             if (mapped) {
@@ -1694,12 +1743,219 @@ std::vector<std::vector<Point>> pointsToWrite(const std::vector<std::vector<Poin
                     implied = !(read.contours[c][k].x == full[c][i].x && read.contours[c][k].y == full[c][i].y
                                 && read.contours[c][k].on);
             }
-            if (!implied)
-                written.push_back(full[c][i]);
+            marks[i] = implied;
         }
+        out.push_back(std::move(marks));
+    }
+    return out;
+}
+
+std::vector<std::vector<Point>> pointsToWrite(const std::vector<std::vector<Point>> &full, const ReadGlyph &read)
+{
+    const std::vector<std::vector<bool>> implied = impliedPoints(full, read);
+    std::vector<std::vector<Point>> out;
+    for (size_t c = 0; c < full.size(); ++c) {
+        std::vector<Point> written;
+        for (size_t i = 0; i < full[c].size(); ++i)
+            if (!implied[c][i])
+                written.push_back(full[c][i]);
         out.push_back(std::move(written));
     }
     return out;
+}
+
+// The axis a code kind places its points on: 1 y, 2 x, 4 both or neither.
+uint8_t codeAxis(int kind)
+{
+    switch (kind) {
+    case 1: case 3: case 4: case 6: case 8: case 9: case 11: case 13: case 18: case 24:
+        return 1;
+    case 2: case 5: case 7: case 10: case 12: case 14: case 19: case 25:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+// The hinter hands its glyph back with contours reordered and restarted and
+// every implied on-curve point written out; the composites over the glyph
+// address its points in the font's own numbering. The glyph is put back into
+// the outline's contour order and starts, its implied points left out unless
+// a code names one, and the codes renumbered to match. False (the glyph as
+// the hinter made it) when its contours cannot all be found in the outline.
+bool ownNumbering(const RwbCharacter *outline, const uint8_t *asRead, uint32_t asReadLength, HintGlyph **glyph)
+{
+    HintGlyph *image = *glyph;
+    std::vector<std::vector<Point>> full;
+    if (recordContours(outline, full) || full.size() != image->contourCount)
+        return false;
+    const std::vector<std::vector<bool>> implied = impliedPoints(full, readGlyph(asRead, asReadLength));
+    const int count = int(image->pointCount);
+    struct Cycle {
+        int s, e;
+    };
+    std::vector<Cycle> cycles;
+    for (uint32_t k = 0; k < image->contourCount; ++k) {
+        const int s = k == 0 ? 0 : image->contours[k - 1].last + 1, e = image->contours[k].last;
+        if (s < 0 || e <= s || e >= count)
+            return false;
+        cycles.push_back({s, e});
+    }
+    const auto onCurve = [image](const Cycle &c, int h) {
+        const int t = image->points[h == c.s ? c.e : h].type & 0xF;
+        return t != 14;
+    };
+    // Both come from the same record, the hinter's side through 15000 units.
+    const double tolerance = 1.0 / 64;
+    const auto same = [&](const Cycle &c, int h, const Point &p) {
+        return std::fabs(double(image->points[h].x) - p.fx) < tolerance
+               && std::fabs(double(image->points[h].y) - p.fy) < tolerance && onCurve(c, h) == p.on;
+    };
+    // Per contour of the outline, the hinter's contour and the point of it
+    // where the outline's contour starts.
+    std::vector<int> which(full.size(), -1), rotation(full.size(), 0);
+    std::vector<bool> used(cycles.size(), false);
+    for (size_t j = 0; j < full.size(); ++j) {
+        const int m = int(full[j].size());
+        for (size_t k = 0; k < cycles.size() && which[j] < 0; ++k) {
+            const Cycle &c = cycles[k];
+            if (used[k] || c.e - c.s != m)
+                continue;
+            for (int r = 0; r < m && which[j] < 0; ++r) {
+                bool all = true;
+                for (int i = 0; i < m && all; ++i)
+                    all = same(c, c.s + (r + i) % m, full[j][size_t(i)]);
+                if (all) {
+                    which[j] = int(k);
+                    rotation[j] = r;
+                    used[k] = true;
+                }
+            }
+        }
+        if (which[j] < 0)
+            return false;
+    }
+    // The axes on which the codes name each point (1 y, 2 x, 4 another
+    // kind of code).
+    std::vector<uint8_t> named(size_t(count), 0);
+    for (int kind = 1; image->blocks && kind <= QJ_INSTR_CODES; ++kind) {
+        const QjInstrBlock &b = image->blocks[kind - 1];
+        const int words = b.usNumOfBytes / 2, points = instr_point_words(kind);
+        const uint8_t axis = codeAxis(kind);
+        for (int r = 0; b.data && r < b.usNumOfInstr; ++r)
+            for (int w = 0; w < words; ++w)
+                if ((points & (1 << w)) && b.data[size_t(r) * size_t(words) + size_t(w)] < count)
+                    named[b.data[size_t(r) * size_t(words) + size_t(w)]] |= axis;
+    }
+    for (const Cycle &c : cycles)
+        named[size_t(c.s)] |= named[size_t(c.e)];
+    // An implied point named on one axis only, where one of its controls
+    // lies level with it on that axis (a curve's extreme), is named by that
+    // control: moved on that axis, the control takes its partner along (the
+    // partner shares its coordinate, so the interpolation of the untouched
+    // points moves it alike) and the implied point with them. Any other
+    // named implied point becomes a point of its own.
+    std::vector<int> standIn(size_t(count), -1);
+    uint32_t total = 0;
+    std::vector<std::vector<int>> kept(full.size());
+    for (size_t j = 0; j < full.size(); ++j) {
+        const Cycle &c = cycles[size_t(which[j])];
+        const int m = int(full[j].size());
+        const auto at = [&](int i) { return c.s + (rotation[j] + ((i % m) + m) % m) % m; };
+        for (int i = 0; i < m; ++i) {
+            const int h = at(i);
+            if (!implied[j][size_t(i)]) {
+                kept[j].push_back(h);
+                continue;
+            }
+            const uint8_t axes = named[size_t(h)];
+            if (!axes)
+                continue;
+            const Point &p = full[j][size_t(i)];
+            for (int side : {-1, 1}) {
+                const Point &q = full[j][size_t(((i + side) % m + m) % m)];
+                if ((axes == 1 && q.fy == p.fy) || (axes == 2 && q.fx == p.fx)) {
+                    standIn[size_t(h)] = at(i + side);
+                    break;
+                }
+            }
+            if (standIn[size_t(h)] < 0)
+                kept[j].push_back(h);
+        }
+        if (kept[j].empty())
+            return false;
+        total += uint32_t(kept[j].size()) + 1;
+    }
+    HintGlyph *own = hint_glyph_new(image->contourCount, total);
+    if (!own)
+        return false;
+    std::vector<int> renumbered(size_t(count), -1);
+    uint32_t at = 0;
+    for (size_t j = 0; j < full.size(); ++j) {
+        const Cycle &c = cycles[size_t(which[j])];
+        for (size_t i = 0; i < kept[j].size(); ++i) {
+            const int h = kept[j][i];
+            int type = image->points[h].type & 0xF;
+            if (i == 0)
+                type = 12;
+            else if (type == 12 || type == 15)
+                type = onCurve(c, h) ? 13 : 14;
+            own->points[at] = HintPoint{int16_t(type), image->points[h].x, image->points[h].y};
+            renumbered[size_t(h)] = int(at);
+            ++at;
+        }
+        // The closing point repeats the start and says whether it is on the curve.
+        const int first = kept[j].front();
+        own->points[at] = HintPoint{int16_t(onCurve(c, first) ? 13 : 14), image->points[first].x,
+                                    image->points[first].y};
+        renumbered[size_t(c.e)] = renumbered[size_t(c.s)];
+        for (int h = c.s; h < c.e; ++h)
+            if (standIn[size_t(h)] >= 0)
+                renumbered[size_t(h)] = renumbered[size_t(standIn[size_t(h)])];
+        if (standIn[size_t(c.s)] >= 0)
+            renumbered[size_t(c.e)] = renumbered[size_t(c.s)];
+        const HintContour &from = image->contours[which[j]];
+        own->contours[j] = HintContour{int32_t(at), from.sense, from.nesting, from.reserved};
+        ++at;
+    }
+    own->contourCount = image->contourCount;
+    own->pointCount = total;
+    for (int kind = 1; image->blocks && kind <= QJ_INSTR_CODES; ++kind) {
+        QjInstrBlock &b = image->blocks[kind - 1];
+        const int words = b.usNumOfBytes / 2, points = instr_point_words(kind);
+        for (int r = 0; b.data && r < b.usNumOfInstr; ++r)
+            for (int w = 0; w < words; ++w) {
+                uint16_t &v = b.data[size_t(r) * size_t(words) + size_t(w)];
+                if ((points & (1 << w)) && v < count) {
+                    if (renumbered[v] < 0) {
+                        hint_glyph_free(own);
+                        std::free(own);
+                        return false;
+                    }
+                    v = uint16_t(renumbered[v]);
+                }
+            }
+    }
+    own->number = image->number;
+    own->filled = image->filled;
+    own->numPoints = total;
+    own->width = image->width;
+    own->lsb = image->lsb;
+    own->xSize = image->xSize;
+    own->rsb = image->rsb;
+    own->xMin = image->xMin;
+    own->xMax = image->xMax;
+    own->yMin = image->yMin;
+    own->yMax = image->yMax;
+    own->lists = image->lists;
+    qj_instr_blocks_free(own->blocks);
+    std::free(own->blocks);
+    own->blocks = image->blocks;
+    image->blocks = nullptr;
+    hint_glyph_free(image);
+    std::free(image);
+    *glyph = own;
+    return true;
 }
 
 // Where the data of a simple glyph end, before any padding; 0 when the

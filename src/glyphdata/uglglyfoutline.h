@@ -12,6 +12,13 @@ SfntStatus uglDrawGlyfGlyph(UGLRepository *repository, int n, RwbCharacter *outl
 SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *outline, uint8_t **bytes, uint32_t *length,
                                 const uint8_t *asRead = nullptr, uint32_t asReadLength = 0);
 
+// The parameters both autohinters work with: the repository's, or, when none
+// were ever set, the preferences' defaults (straight and curve stems, the
+// hinter's own tolerance and length at its 15000 units).
+UGLAutohintParams uglAutohintParamsInUse(const UGLRepository *repository);
+// The autohinted descriptions the repository keeps.
+void uglAutohintedFree(UGLRepository *repository);
+
 // CFF glyph gid: its outline drawn into a record (BE, the font's unit), its
 // name (static buffer, valid until the next call), CID (-1 name-keyed), FD,
 // and metrics: left, bottom, right, top and advance (0, or 1 when the glyph

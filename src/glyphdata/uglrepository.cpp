@@ -192,6 +192,7 @@ void uglDelete(UGLRepository **repository)
         return;
     UGLRepository *r = *repository;
     uglCffWriteStateFree(r);
+    uglAutohintedFree(r);
     for (uint32_t s = 0; s < r->sourceCount; ++s)
         freeSource(&r->sources[s]);
     std::free(r->sources);

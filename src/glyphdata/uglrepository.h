@@ -120,6 +120,7 @@ struct UGLRepository {
     uint32_t scratchLength;
     UGLAutohintParams autohint;
     void *cffWrite; // the state of a CFF write, between begin and end
+    void *autohinted; // the autohinted descriptions made so far, by what they were made from
 };
 
 // Creation and destruction.
@@ -263,6 +264,10 @@ bool uglGlyphReferences(UGLRepository *repository, int a, int b);
 bool uglGlyphHasHints(UGLRepository *repository, int n);
 bool uglGlyphNeedsAutohint(UGLRepository *repository, int n);
 bool uglAnyGlyphMarked(UGLRepository *repository);
+// How often the TrueType autohinter ran in this program: a glyph whose
+// outline, parameters and options are unchanged is hinted once and its
+// description reused.
+int uglAutohintCallCount();
 
 // Autohinting parameters and the reference heights they are computed from.
 // Stem tolerance and length are scaled from body size to the working body,

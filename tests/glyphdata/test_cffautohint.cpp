@@ -431,15 +431,15 @@ TEST(CffAutohintFonts, LatinLettersAgainstPsautohint)
                 vMatched, vTotal, vShare, hMatched, hTotal, hShare);
     // Its vertical stems that ours miss: spans across serifs (A, V, W, v, w,
     // x, y), whose short ends pair with nothing here; a barb with a slanted
-    // side measured at the side's middle (E, F, G, T, s, z), where ours take
-    // the barb's flat end as FreeSerif does; the dots of i and j, whose
+    // side measured at the side's middle (E, F, G, T, s, z), which has no
+    // pair of axis edges; the dots of i and j, whose
     // extremes the recognition leaves unpaired; the two sides of a stroke
     // that do not face each other (n, u); and Z's bounding box, which it
-    // takes when it finds no stem. The share stands at 77 % (72 % before
-    // stroke ends and flat corners became hints), short of a goal of 90 %.
-    // The horizontal share went from 56 % to 76 %.
-    EXPECT_GE(vShare, 75.0);
-    EXPECT_GE(hShare, 70.0);
+    // takes when it finds no stem. The share stands at 72 % (horizontal
+    // 56 %): the stems the recognition's phases find, and no others added
+    // to come nearer psautohint's.
+    EXPECT_GE(vShare, 72.0);
+    EXPECT_GE(hShare, 56.0);
 }
 
 // 300 glyphs of a CJK font marked for autohinting, the others copied with
@@ -516,19 +516,24 @@ TEST(CffAutohintGlyph, OutlineAndHintBlock)
         bool hinted;
         const char *said;
         std::vector<float> vstems; // as the display gets them
+        bool given = true; // the parameters set, as a save sets them
     };
     const Case cases[] = {
         {"a marked glyph", 80, 700, true, 0, true, "autohint(36) : (*ppah)->hint_count = 3\n", {80, 180, 480, 580}},
         {"an unmarked glyph", 80, 700, false, 0, false, "", {}},
         {"coordinates beyond 16 bits", 80, 40000, true, 4,
          false, "[WARNING] uglIndexRwbDataT1HintsAlloc(pugl,index=36) failed with error code 4.\n", {}},
+        // The TrueType road's defaults: straight and curve stems.
+        {"a marked glyph, no parameters ever set", 80, 700, true, 0, true,
+         "flags = 0x00000003, stemtol = 10, stemlen = 500, bodysize = 15000\n", {80, 180, 480, 580}, false},
     };
     Face face(kFreeSerif, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UGLRepository *r = face.repository();
         ASSERT_NE(r, nullptr);
-        defaultParams(r, kFreeSerif, 0, 1000);
+        if (c.given)
+            defaultParams(r, kFreeSerif, 0, 1000);
         RwbCharacter *bars = twoBars(c.x0, c.top, c.marked);
         ASSERT_EQ(uglIndexSetRwb(r, 36, bars, 1), 0);
         rwb_delete(&bars);

@@ -191,6 +191,16 @@ for ppem in range(11, 21):
         if abs(tops[0] - ref[0]) > 64:
             far += 1
             detail.append('%s@%d ttfautohint %s' % (group, ppem, ref))
+# The tops and bottoms of round glyphs on whole pixels, as the flat ones.
+round_off = []
+for ppem in range(10, 21):
+    face.set_pixel_sizes(0, ppem)
+    for ch in 'oeOCS038':
+        ys = [y for x, y in hinted_points(face, ch)]
+        for y in (max(ys), min(ys)):
+            if y % 64:
+                round_off.append('%s@%d %d' % (ch, ppem, y))
+out.append('round tops and bottoms between pixels %d %s' % (len(round_off), ' '.join(round_off[:10])))
 out.append('off grid %d thin %d spread %d far %d' % (offgrid, thin, spread, far))
 out.append('\n'.join(detail[:40]))
 print('\n'.join(out))
@@ -232,6 +242,7 @@ TEST(TtAutohintFonts, SavedFontsPassOtsFontToolsAndFreeType)
         EXPECT_EQ(line(result, "stripped programs"), "stripped programs 0");
         EXPECT_EQ(line(result, "freetype errors"), "freetype errors 0 ");
         EXPECT_EQ(line(result, "outlines moved"), "outlines moved 0");
+        EXPECT_EQ(line(result, "round tops"), "round tops and bottoms between pixels 0 ");
         if (std::string(font) == dejavu)
             EXPECT_EQ(line(result, "off grid"), "off grid 0 thin 0 spread 0 far 0");
         std::printf("%s\n", result.c_str());

@@ -1181,8 +1181,8 @@ TEST(UglRepository, GlyfAndLocaAreWrittenAsTheFlagsAsk)
 
 // Edited glyphs are encoded from their records (even length, the outline as
 // edited), the rest kept byte for byte; an edit beyond 16 bits stops the
-// writer with its line, and an autohint request traces each pass and gives
-// the edited glyph its program.
+// writer with its line, and an autohint request hints the edited glyph once
+// for both passes (one trace) and gives it its program.
 TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
 {
     Font f;
@@ -1199,7 +1199,7 @@ TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
     const std::string line = "single glyph or font autohinting for glyph 1, iktot = 4\n";
     const size_t first = trace.find(line);
     ASSERT_NE(first, std::string::npos) << trace;
-    EXPECT_NE(trace.find(line, first + 1), std::string::npos) << "once per pass";
+    EXPECT_EQ(trace.find(line, first + 1), std::string::npos) << "hinted once for both passes";
     UGLRepository *back = nullptr;
     ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
                                 w.format, 1000, &back),

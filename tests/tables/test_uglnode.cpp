@@ -21,6 +21,7 @@
 #include "ttdump.h"
 #include "ttdumpglyphs.h"
 #include "sfntglyf.h"
+#include "testpaths.h"
 #include "uglrepository.h"
 #include "zovalloc.h"
 
@@ -29,6 +30,7 @@
 #include FT_OUTLINE_H
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -1124,9 +1126,9 @@ TEST(UGLGlyfList, AMarkedGlyphIsShownHintedWithTheSettingsOfTheMoment)
 }
 
 // A font saved with autohinting on comes out hinted: the TrueType H with a
-// glyph program (the o, which has only curve stems, gets none), the CFF
-// glyphs with stem hints, each glyph through its
-// autohinter (the traces say so) at the reference heights of the glyphs
+// glyph program, the CFF glyphs with stem hints, each glyph through its
+// autohinter (the traces say so, once for each TrueType glyph with an
+// outline) at the reference heights of the glyphs
 // the font has (H and o here, so the list of heights is not all zeros).
 // fontTools, FreeType and ots-sanitize read the saved fonts. The fixtures
 // are unhinted subsets of DejaVu Sans and FreeSerif.
@@ -1163,6 +1165,20 @@ TEST(UGLNode, AFontSavedWithAutohintingOnIsHinted)
             ASSERT_EQ(file.lastSaveStatus(), 0) << trace;
         }
         EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
+        // Every glyph with an outline through its autohinter once: sizes,
+        // boxes, statistics and both passes of the writer share its bytes.
+        std::vector<std::string> hinted;
+        for (size_t at = trace.find(c.trace); at != std::string::npos; at = trace.find(c.trace, at + 1))
+            if ((at == 0 || trace[at - 1] == '\n') && trace.compare(trace.find(')', at), 12, ") was called") == 0)
+                hinted.push_back(trace.substr(at, trace.find(')', at) - at));
+        std::vector<std::string> once = hinted;
+        std::sort(once.begin(), once.end());
+        once.erase(std::unique(once.begin(), once.end()), once.end());
+        EXPECT_EQ(hinted.size(), once.size()) << trace;
+        EXPECT_GE(hinted.size(), 2u) << trace;
+        if (std::string(c.suffix) == "ttf")
+            EXPECT_EQ(std::to_string(hinted.size()) + "\n",
+                      fontTools(path, "print(sum(1 for n in f.getGlyphOrder() if f['glyf'][n].numberOfContours > 0))"));
         const size_t heights = trace.find("guidelines: ");
         ASSERT_NE(heights, std::string::npos) << trace;
         const std::string list = trace.substr(heights + 12, trace.find('\n', heights) - heights - 12);
@@ -1178,6 +1194,83 @@ TEST(UGLNode, AFontSavedWithAutohintingOnIsHinted)
             EXPECT_EQ(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_AUTOHINT), 0) << g;
         FT_Done_Face(face);
         FT_Done_FreeType(lib);
+    }
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
+
+// The road users take: the preferences' default autohint settings (straight
+// and curve stems on, nothing set), o, g, A and O marked for autohinting in
+// DejaVu Sans and Liberation Sans, and the font saved. The hinted glyphs keep
+// the font's own point numbering, so the composites built on them (whose own
+// programs address those points) move no further under FreeType's version 35
+// and 40 interpreters than they did before, give or take the composites'
+// own corrections. Each marked glyph goes through the autohinter once.
+TEST(UGLNode, MarkedGlyphsSavedWithTheDefaultSettingsKeepTheirComposites)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QZOVSettings::release();
+    QZOVSettings::clear();
+    const char *const fonts[] = {kDejaVu, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+    for (const char *font : fonts) {
+        SCOPED_TRACE(font);
+        const QString path = copyInto(dir, font);
+        std::string trace;
+        int calls = 0;
+        {
+            StdoutCapture out;
+            QZOVffOTF file(path);
+            for (char32_t c : {U'o', U'g', U'A', U'O'}) {
+                const int g = file.fontNode(0)->glyphOfUnicode(c);
+                ASSERT_GT(g, 0);
+                std::unique_ptr<QZOVOutline> o(file.outline(0, g, 1000, 1000, 1, 1, 0));
+                ASSERT_NE(o, nullptr);
+                o->setMark(true);
+                ASSERT_TRUE(file.setOutline(0, g, o.get()));
+                file.autohintGlyphs(0, g);
+            }
+            const int before = uglAutohintCallCount();
+            file.storeChildren();
+            calls = uglAutohintCallCount() - before;
+            trace = out.take();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << trace;
+        }
+        // KYV_KEEP_SAVED=PREFIX keeps the saved fonts for bench/composite_moves.py.
+        if (const char *keep = std::getenv("KYV_KEEP_SAVED"))
+            QFile::copy(path, QString::fromLocal8Bit(keep) + QFileInfo(path).fileName());
+        EXPECT_EQ(calls, 4);
+        EXPECT_NE(trace.find("flags = 0x00000003"), std::string::npos) << trace.substr(0, 2000);
+        EXPECT_EQ(otsComplaint(path), "");
+        const std::string moves = runPython(
+            "import sys, runpy\nsys.argv = sys.argv[1:]\n"
+            "runpy.run_path(sys.argv[0], run_name='__main__')",
+            {std::string(KYV_SOURCE_DIR) + "/bench/composite_moves.py", font, QFile::encodeName(path).toStdString(),
+             "o", "g", "A", "O"});
+        for (const char *v : {"v35 ", "v40 "}) {
+            const size_t at = moves.find(v);
+            ASSERT_NE(at, std::string::npos) << moves;
+            const std::string line = moves.substr(at, moves.find('\n', at) - at);
+            EXPECT_NE(line.find("errors 0;"), std::string::npos) << moves;
+            // With the points renumbered by the hinter, uni01D2 of DejaVu
+            // Sans moved 9.5 px (8.3 more than before) and Liberation Sans's
+            // Omicrontonos 3.3 px. What stays is the composites' own
+            // corrections, made for the font's hinting of the base.
+            const size_t excess = line.find("largest excess ");
+            ASSERT_NE(excess, std::string::npos) << moves;
+            EXPECT_LT(std::stod(line.substr(excess + 15)), 0.6) << moves;
+        }
+        // The hinted glyphs carry programs and keep their points, contour
+        // ends and on-curve flags as the font had them.
+        EXPECT_EQ(runPython("import sys\nfrom fontTools.ttLib import TTFont\n"
+                            "a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])\n"
+                            "for n in ('o', 'g', 'A', 'O'):\n"
+                            "    p, q = a['glyf'][n], b['glyf'][n]\n"
+                            "    print(n, p.endPtsOfContours == q.endPtsOfContours,"
+                            " [x & 1 for x in p.flags] == [x & 1 for x in q.flags],"
+                            " len(q.program.getBytecode()) > 0)",
+                            {font, QFile::encodeName(path).toStdString()}),
+                  "o True True True\ng True True True\nA True True True\nO True True True");
     }
     QZOVSettings::clear();
     QZOVSettings::release();

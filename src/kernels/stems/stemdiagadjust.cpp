@@ -4,6 +4,7 @@
 #include "zovalloc.h"
 
 #include <cmath>
+#include <vector>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,9 @@ namespace {
 
 DiagStem *stems = nullptr;
 int stemCount = 0;
+// Per stem record, what its change of width is corrected by in a second
+// pass (see diagstem_adjust); empty in the first.
+std::vector<double> corrections;
 DiagPoint *points = nullptr;
 int pointCount = 0;
 
@@ -400,7 +404,9 @@ int diagstem_offsets(const int *subtype, const float *value, const StemPointTabl
         return diagstem_report(1009);
     const int s = *subtype & 3;
     const double v = *value;
-    auto change = [&](double w) { return s == 0 ? w * (v - 1) : s == 1 ? v - w : s == 2 ? v : 0.0; };
+    const size_t index = size_t(R - stems);
+    const double extra = s != 3 && index < corrections.size() ? corrections[index] : 0.0;
+    auto change = [&](double w) { return (s == 0 ? w * (v - 1) : s == 1 ? v - w : s == 2 ? v : 0.0) + extra; };
     const double w = gap(own(A.first), own(A.last), A.length, A.ux, A.uy, own(B.first), own(B.last), B.length,
                          B.ux, B.uy);
     double dA = change(w) / 2, dB = dA;
@@ -529,12 +535,52 @@ void diagstem_adjust(const int *subtype, const float *value, StemPointTable *t, 
         st = diagstem_alloc(list, t);
     if (st == 1)
         st = diagstem_collect(list, t);
-    for (int r = 0; st == 1 && r < stemCount; ++r) {
-        st = diagstem_offsets(subtype, value, t, &stems[r]);
-        if (st == 1)
-            st = diagstem_move_line(t, &stems[r].absolute);
-        if (st == 1)
-            st = diagstem_move_line(t, &stems[r].relative);
+    corrections.clear();
+    const auto pass = [&]() {
+        for (int r = 0; st == 1 && r < stemCount; ++r) {
+            st = diagstem_offsets(subtype, value, t, &stems[r]);
+            if (st == 1)
+                st = diagstem_move_line(t, &stems[r].absolute);
+            if (st == 1)
+                st = diagstem_move_line(t, &stems[r].relative);
+        }
+    };
+    pass();
+    // An edge end that follows its neighbour slides along the edge, and
+    // across a tapered stem the width at the new ends is not the width
+    // asked (up to 2 units on a bold v): the widths as moved are measured
+    // as the offsets measure them, and when one is off by more than a
+    // quarter unit, the edges are moved once more from the outline as it
+    // was, each change corrected by what its stem missed.
+    const int s = *subtype & 3;
+    if (st == 1 && s != 3) {
+        const double v = *value;
+        std::vector<double> missed(size_t(stemCount), 0.0);
+        bool off = false;
+        const auto widthOf = [](Xy a1, Xy a2, Xy b1, Xy b2) {
+            double la = 0, lb = 0, ax = 1, ay = 0, bx = 1, by = 0;
+            diagstem_unit_vector(a1.x, a1.y, a2.x, a2.y, &la, &ax, &ay);
+            diagstem_unit_vector(b1.x, b1.y, b2.x, b2.y, &lb, &bx, &by);
+            return gap(a1, a2, la, ax, ay, b1, b2, lb, bx, by);
+        };
+        for (int r = 0; r < stemCount; ++r) {
+            const DiagLine &A = stems[r].absolute, &B = stems[r].relative;
+            const double w0 = widthOf(table(t, A.first), table(t, A.last), table(t, B.first), table(t, B.last));
+            const double w1 = widthOf(own(A.first), own(A.last), own(B.first), own(B.last));
+            const double asked = s == 0 ? w0 * v : s == 1 ? double(v) : w0 + v;
+            missed[size_t(r)] = asked - w1;
+            off = off || std::fabs(missed[size_t(r)]) > 0.25;
+        }
+        if (off) {
+            st = diagstem_alloc(list, t);
+            if (st == 1)
+                st = diagstem_collect(list, t);
+            if (st == 1 && size_t(stemCount) == missed.size()) {
+                corrections = missed;
+                pass();
+            }
+            corrections.clear();
+        }
     }
     if (st == 1) {
         const int count = stemCount;

@@ -1,6 +1,5 @@
 #include "stemengine.h"
 
-#include "stemcornerstems.h"
 #include "stemdiagadjust.h"
 #include "stemgeometry.h"
 #include "stemgroupadjust.h"
@@ -8,7 +7,6 @@
 #include "stemphases.h"
 #include "stemserifadjust.h"
 #include "stemstretch.h"
-#include "stemstrokeends.h"
 #include "stemworklists.h"
 
 #include <climits>
@@ -336,14 +334,6 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
             }
             if (!status)
                 status = stemaxisrows(t, w3, &lists.horizontal, &lists.vertical);
-            // Stroke ends and flat-corner stems have no edge in the group
-            // adjustment's lists (a stroke end is a serif's tip, which only
-            // follows its stem), so nothing moves them: a stem-adjust run's
-            // rows leave them out.
-            if (!status && !adjusting)
-                status = stemstrokeends(t, w3, params, &g);
-            if (!status && !adjusting)
-                status = stemcornerstems(t, w3, params, &g);
             if (!status)
                 status = stemextlink_points(t, &lists.horizontal, &lists.yExtremes, q.halfYExtent, 0);
             if (!status)

@@ -162,22 +162,3 @@ void dswap(double *a, double *b)
     *a = *b;
     *b = v;
 }
-
-bool stem_in_ink(const StemPointTable *t, int first, int last, double px, double py, long *work)
-{
-    const StemPointPart &p = t->points;
-    bool in = false;
-    for (int k = first < 0 ? 0 : first; k <= last && k < t->contourCount; ++k) {
-        int a = 0, b = 0;
-        contour_bounds(t->contourEnds, k, &a, &b);
-        if (a < 0 || b <= a || b >= p.count)
-            continue;
-        *work += b - a;
-        for (int i = a + 1; i <= b; ++i) {
-            const double ax = p.x[i - 1], ay = p.y[i - 1], bx = p.x[i], by = p.y[i];
-            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay))
-                in = !in;
-        }
-    }
-    return in;
-}

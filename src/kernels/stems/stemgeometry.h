@@ -52,16 +52,3 @@ void point_copy(int to, int from, StemPointTable *t);
 void contour_close(int first, int last, StemPointTable *t);
 
 void dswap(double *a, double *b);
-
-// Whether (px, py) lies in the ink of contours first .. last, by the
-// even-odd rule over their points with curve points taken as corners: for a
-// point close to a straight part, or to where the points of a curve lie
-// close together. The contours' directions are not consulted, as the
-// callers' outlines do not agree on them. *work grows by the points visited.
-bool stem_in_ink(const StemPointTable *t, int first, int last, double px, double py, long *work);
-
-// The points the phases that test candidates against the whole outline (stroke
-// ends, flat corners) visit per contour group before they stop looking: each
-// candidate costs a pass over the group, which on a group of many thousand
-// points would take seconds; a letter's group visits far fewer.
-enum : long { kStemInkBudget = 20000000 };

@@ -25,10 +25,8 @@ struct Measured {
 
 // A straight stem the runs move lies between two axis edges: its points p0,
 // p1 and p2, p3 share the coordinate across the stem (x for kind 2, y for
-// kind 1) in the outline. The others a plain recognition finds (the end of a
-// thin stroke such as a serif's barb, a curve setting out along the axis
-// from a corner) have a side that is a curve or a slanted line, and no
-// adjustment moves them: they are left as they are drawn.
+// kind 1) in the outline. Any other a plain recognition finds has a side
+// that no adjustment moves: it is left as it is drawn.
 bool betweenAxisEdges(const StemGlyph &g, const StemList &list, int s)
 {
     const std::vector<float> &across = list.kind[s] == 2 ? g.x : g.y;
@@ -125,7 +123,7 @@ TEST(StemRuns, StraightAndRoundStemsGrowByTheUnitsAsked)
     const auto glyphs = stemGlyphs(kFreeSerif, kLatin, 15);
     ASSERT_EQ(glyphs.size(), 52u);
     std::vector<std::string> rings;
-    int stems = 0, left = 0;
+    int stems = 0;
     for (const auto &[ch, original] : glyphs) {
         StemGlyph g = original;
         ASSERT_EQ(stemRuns(g, widenRuns(30), 15000), 0) << ch;
@@ -135,7 +133,6 @@ TEST(StemRuns, StraightAndRoundStemsGrowByTheUnitsAsked)
         ASSERT_EQ(after.size(), before.size()) << ch;
         // The stems the runs leave alone are still found.
         EXPECT_EQ(leftAfter, leftBefore) << ch;
-        left += leftBefore;
         for (size_t k = 0; k < before.size(); ++k) {
             EXPECT_EQ(after[k].kind, before[k].kind) << ch << " stem " << k;
             EXPECT_NEAR(after[k].width, before[k].width + 30, 2) << ch << " stem " << k << " kind " << before[k].kind;
@@ -144,7 +141,6 @@ TEST(StemRuns, StraightAndRoundStemsGrowByTheUnitsAsked)
         rings.push_back(stemRings(g));
     }
     EXPECT_GT(stems, 100) << "the letters' straight and round stems were found";
-    EXPECT_GT(left, 100) << "the serif barbs and slab ends were found";
     const std::vector<int> valid = shapelyValid(rings);
     ASSERT_EQ(valid.size(), rings.size());
     for (size_t k = 0; k < valid.size(); ++k)
@@ -157,7 +153,9 @@ TEST(StemRuns, DiagonalStemsWidenOrScale)
         const char *path;
         const char *letters;
         float unit;
-    } fonts[] = {{kDejaVuSans, "AVWX", 2048}, {kLiberationSans, "AV", 2048}};
+    } fonts[] = {{kDejaVuSans, "AVWX", 2048},
+                 {kLiberationSans, "AV", 2048},
+                 {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", "AVvy", 2048}};
     // Subtype 2 adds 30 units; subtype 0 scales by 1.2.
     const struct {
         int16_t mode;
