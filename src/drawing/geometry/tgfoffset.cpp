@@ -918,6 +918,28 @@ template <typename F> void offsetAgainWithoutPulled(F prepared, TGF_Contour *&ou
         offsetCopy(k, out, x, heap, true);
 }
 
+// A contour whose tip turns over (a side crossing the piece before it just short of their common
+// point, the tip a sliver running the other way) turns by nothing in all, and its orientation is
+// unknown: it was taken for the other way round and reversed, and a clockwise one grew inwards
+// (reaching 64,000 units out at its spike and leaving most of it outside). The area it bounds tells.
+void orientByArea(TGF_Contour *root)
+{
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root)) {
+        if (TGF_Contour_Orientation(c) != TGF_UNKNOWN_ORIENTED)
+            continue;
+        double area = 0;
+        for (const TGF_Segment *s : segmentsOf(c)) {
+            area += s->sx * s->ey - s->ex * s->sy;
+            if (s->type == 1 && s->radius != 0) {
+                const double t = s->sweep * TGF_PI / 180;
+                area += TGF_Sign_D(s->radius) * s->radius * s->radius * (t - std::sin(t));
+            }
+        }
+        if (area != 0)
+            c->orientation = area > 0 ? TGF_CCW_ORIENTED : TGF_CW_ORIENTED;
+    }
+}
+
 } // namespace
 
 void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Heap heap)
@@ -927,6 +949,7 @@ void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Hea
         return;
     auto prepared = [tree] {
         TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(tree, nullptr), nullptr);
+        orientByArea(k);
         TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
         return uniteOwn(k);
     };
@@ -940,6 +963,7 @@ void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap
         return;
     auto prepared = [c] {
         TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Branch_To_Segments(c, nullptr), nullptr);
+        orientByArea(k);
         TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
         return uniteOwn(k);
     };
@@ -953,8 +977,10 @@ void TGF_Offset_Contour(const TGF_Signet *s, const TGF_Contour *c, TGF_Contour *
         return;
     auto prepared = [c] {
         TGF_Contour *k = TGF_Contour_To_Segments(c, nullptr);
-        if (k)
+        if (k) {
+            orientByArea(k);
             TGF_Contour_Set_Orientation(k, TGF_CW_ORIENTED);
+        }
         return k;
     };
     offsetAgainWithoutPulled(prepared, out, x, s ? s->heap : nullptr);

@@ -1013,6 +1013,17 @@ TEST(ContourOffset, OffsetsHoldTheirInputOrLieInsideIt)
           {0, 56.2606696f, -8.93495627f, 0},
           {1, 35.267433f, 1.00503593f, 13.4385516f}},
          {18.81568f}},
+        // The same at the spike of a clockwise contour, between two arcs: turning by nothing in all,
+        // it was reversed and grown inwards, leaving most of it outside (seed 142).
+        {"random 118 of 142",
+         {{0, 66.7906855f, 40.9874414f, 0},
+          {1, 68.9173882f, 48.7759466f, 4.61585079f},
+          {1, 12.3193757f, -99.1726577f, -86.2815229f},
+          {1, 21.3553564f, -21.9647669f, -111.540217f},
+          {1, 76.0178925f, -31.197962f, 83.7243969f},
+          {0, 74.3539147f, -17.6961377f, 0},
+          {1, 66.7906855f, 40.9874414f, -104.161491f}},
+         {14.3127568f}},
     };
     for (const Case &c : cases) {
         Outline in{lcContour(c.els)};
