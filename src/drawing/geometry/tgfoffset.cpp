@@ -82,7 +82,39 @@ bool nearMitre(double x, double y, double px, double py)
     return std::hypot(x - px, y - py) <= 1e-3;
 }
 
-void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
+// The unit tangent of a piece at its end or at its start.
+void unitTangent(const TGF_Segment *s, bool atEnd, double *tx, double *ty)
+{
+    double x = s->ax, y = s->ay;
+    if (s->type == 1) {
+        const double px = atEnd ? s->ex : s->sx, py = atEnd ? s->ey : s->sy;
+        x = -(py - s->ay) * s->radius;
+        y = (px - s->ax) * s->radius;
+    }
+    const double L = std::hypot(x, y);
+    *tx = L > 0 ? x / L : 0;
+    *ty = L > 0 ? y / L : 0;
+}
+
+// At a corner that turns back within a degree of itself, the moved pieces lie on either side of
+// it and a bevel between their ends passes through the corner. Where a line crosses the arc before
+// it just short of their common point, the turn reads the wrong way round and the pieces part with
+// their tangents meeting behind them: the contour's tip is a sliver turned over (0.1 long, the
+// spike's sides meeting before it), and the bevel cut off the spike's end, 0.02 deep, when grown by
+// 17.4. A round piece bulges past the corner instead, within the distance of it.
+constexpr double kTurnsBack = 0.99984769515639; // cos 1 degree
+
+TGF_Segment *bevelOrRound(TGF_Segment *S, TGF_Segment *T, double d)
+{
+    double sx, sy, tx, ty;
+    unitTangent(S, true, &sx, &sy);
+    unitTangent(T, false, &tx, &ty);
+    if (sx * tx + sy * ty < -kTurnsBack)
+        return TGF_Insert_Round(S, T, d);
+    return TGF_Insert_Bevel(S, T);
+}
+
+void lineArcJoint(TGF_Segment *S, TGF_Segment *T, double d)
 {
     double tS[2] = {-1, -1}, tT[2] = {-1, -1}, x[2], y[2];
     TGF_Line_Circle_Cut(S, T, tS, tT, x, y);
@@ -93,8 +125,11 @@ void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
         }
     double px = S->ex, py = S->ey;
     if (!TGF_Tangents_Meet(S, T, &px, &py)) {
-        TGF_Segment *b = TGF_Insert_Bevel(S, T);
-        if (b && T->flags[0])
+        if (!T->flags[0]) {
+            bevelOrRound(S, T, d);
+            return;
+        }
+        if (TGF_Segment *b = TGF_Insert_Bevel(S, T))
             TGF_Move_Joint(S, b, px, py);
         return;
     }
@@ -113,7 +148,7 @@ void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
 // A line that misses the arc's circle leaves both crossings unwritten: their parameters start as
 // NaN, which no range accepts, since a start value of -1 on the line reads as a crossing before its
 // start and moved the joint to an unset point (the snowman's scarf shrunk by 20 reached (0, 0)).
-void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
+void arcLineJoint(TGF_Segment *S, TGF_Segment *T, double d)
 {
     double tT[2] = {NAN, NAN}, tS[2] = {NAN, NAN}, x[2] = {0, 0}, y[2] = {0, 0};
     TGF_Line_Circle_Cut(T, S, tT, tS, x, y);
@@ -124,8 +159,11 @@ void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
         }
     double px = S->ex, py = S->ey;
     if (!TGF_Tangents_Meet(S, T, &px, &py)) {
-        TGF_Segment *b = TGF_Insert_Bevel(S, T);
-        if (b && S->flags[0])
+        if (!S->flags[0]) {
+            bevelOrRound(S, T, d);
+            return;
+        }
+        if (TGF_Segment *b = TGF_Insert_Bevel(S, T))
             TGF_Move_Joint(b, T, px, py);
         return;
     }
@@ -169,7 +207,7 @@ void arcArcJoint(TGF_Segment *S, TGF_Segment *T, double d)
     }
     double px, py;
     if (!TGF_Tangents_Meet(S, T, &px, &py)) {
-        TGF_Insert_Bevel(S, T);
+        bevelOrRound(S, T, d);
         return;
     }
     const double mx = (S->ex + T->sx) / 2, my = (S->ey + T->sy) / 2;
@@ -286,9 +324,9 @@ void TGF_Repair_Joint(TGF_Segment *S, TGF_Segment *T, double x)
         else
             TGF_Insert_Bevel(S, T);
     } else if (S->type == 0 && T->type == 1) {
-        lineArcJoint(S, T);
+        lineArcJoint(S, T, x);
     } else if (S->type == 1 && T->type == 0) {
-        arcLineJoint(S, T);
+        arcLineJoint(S, T, x);
     } else if (S->type == 1 && T->type == 1) {
         arcArcJoint(S, T, x);
     }
@@ -880,6 +918,28 @@ template <typename F> void offsetAgainWithoutPulled(F prepared, TGF_Contour *&ou
         offsetCopy(k, out, x, heap, true);
 }
 
+// A contour whose tip turns over (a side crossing the piece before it just short of their common
+// point, the tip a sliver running the other way) turns by nothing in all, and its orientation is
+// unknown: it was taken for the other way round and reversed, and a clockwise one grew inwards
+// (reaching 64,000 units out at its spike and leaving most of it outside). The area it bounds tells.
+void orientByArea(TGF_Contour *root)
+{
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root)) {
+        if (TGF_Contour_Orientation(c) != TGF_UNKNOWN_ORIENTED)
+            continue;
+        double area = 0;
+        for (const TGF_Segment *s : segmentsOf(c)) {
+            area += s->sx * s->ey - s->ex * s->sy;
+            if (s->type == 1 && s->radius != 0) {
+                const double t = s->sweep * TGF_PI / 180;
+                area += TGF_Sign_D(s->radius) * s->radius * s->radius * (t - std::sin(t));
+            }
+        }
+        if (area != 0)
+            c->orientation = area > 0 ? TGF_CCW_ORIENTED : TGF_CW_ORIENTED;
+    }
+}
+
 } // namespace
 
 void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Heap heap)
@@ -889,6 +949,7 @@ void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Hea
         return;
     auto prepared = [tree] {
         TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(tree, nullptr), nullptr);
+        orientByArea(k);
         TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
         return uniteOwn(k);
     };
@@ -902,6 +963,7 @@ void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap
         return;
     auto prepared = [c] {
         TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Branch_To_Segments(c, nullptr), nullptr);
+        orientByArea(k);
         TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
         return uniteOwn(k);
     };
@@ -915,8 +977,10 @@ void TGF_Offset_Contour(const TGF_Signet *s, const TGF_Contour *c, TGF_Contour *
         return;
     auto prepared = [c] {
         TGF_Contour *k = TGF_Contour_To_Segments(c, nullptr);
-        if (k)
+        if (k) {
+            orientByArea(k);
             TGF_Contour_Set_Orientation(k, TGF_CW_ORIENTED);
+        }
         return k;
     };
     offsetAgainWithoutPulled(prepared, out, x, s ? s->heap : nullptr);

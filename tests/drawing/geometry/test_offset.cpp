@@ -907,7 +907,8 @@ bool insideRings(const std::vector<Ring> &rings, double x, double y)
 // outline inside the input. The contour of lines and arcs that showed it grown by 7: a concave arc of radius
 // 6.07, pulled through its centre, was dropped and its neighbours joined straight across the
 // corner, leaving 0.94 units² of the input outside; then five of 3000 random contours
-// (bench/offset_containment.py, seed 141) whose pulled arcs did the same or worse.
+// (bench/offset_containment.py, seed 141) whose pulled arcs did the same or worse, and two whose
+// tip turns over.
 TEST(ContourOffset, OffsetsHoldTheirInputOrLieInsideIt)
 {
     UseDrawingServices services;
@@ -985,6 +986,44 @@ TEST(ContourOffset, OffsetsHoldTheirInputOrLieInsideIt)
           {1, 71.8265293f, -60.2943058f, 6.06270866f},
           {0, 31.9187553f, 46.9503541f, 0}},
          {-12.42f}},
+        // Spikes whose line crosses the arc before it just short of their common point, so that
+        // the tip is a sliver turned over: the bevel at the tip cut 0.02 off the spike grown by
+        // the distance.
+        {"random 519",
+         {{0, 3.0458321f, 32.8377711f, 0},
+          {1, -40.4389811f, 23.5291497f, 29.0511346f},
+          {1, -86.6886905f, 20.3431937f, -24.4898144f},
+          {0, -69.3991734f, -20.5727657f, 0},
+          {1, -5.16780145f, -48.0223697f, 36.4582356f},
+          {1, 55.4775364f, -71.9435193f, 38.7315766f},
+          {1, 3.0458321f, 32.8377711f, 67.4848651f}},
+         {17.4033123f}},
+        {"random 2390",
+         {{0, 35.267433f, 1.00503593f, 0},
+          {1, 51.6957667f, 28.4145798f, 108.231902f},
+          {1, 49.0829444f, 64.54255f, -23.4953983f},
+          {1, -17.8843719f, 74.5586436f, -55.4488926f},
+          {0, -26.8763062f, 33.2368174f, 0},
+          {1, -90.2365681f, 28.8579754f, -35.9344566f},
+          {1, -80.348432f, -41.1649424f, 54.908811f},
+          {1, -35.930634f, -44.7486691f, -31.5075206f},
+          {0, 33.5910863f, -24.4418314f, 0},
+          {0, 46.5554201f, -25.8170718f, 0},
+          {1, 75.4170456f, -31.4156627f, -23.5060795f},
+          {0, 56.2606696f, -8.93495627f, 0},
+          {1, 35.267433f, 1.00503593f, 13.4385516f}},
+         {18.81568f}},
+        // The same at the spike of a clockwise contour, between two arcs: turning by nothing in all,
+        // it was reversed and grown inwards, leaving most of it outside (seed 142).
+        {"random 118 of 142",
+         {{0, 66.7906855f, 40.9874414f, 0},
+          {1, 68.9173882f, 48.7759466f, 4.61585079f},
+          {1, 12.3193757f, -99.1726577f, -86.2815229f},
+          {1, 21.3553564f, -21.9647669f, -111.540217f},
+          {1, 76.0178925f, -31.197962f, 83.7243969f},
+          {0, 74.3539147f, -17.6961377f, 0},
+          {1, 66.7906855f, 40.9874414f, -104.161491f}},
+         {14.3127568f}},
     };
     for (const Case &c : cases) {
         Outline in{lcContour(c.els)};
