@@ -657,7 +657,8 @@ std::string fixed(double v)
 
 // The Windows Unicode name records: copyright, family, subfamily, unique name, full name,
 // version and PostScript name.
-void addName(Tables &t, const Type1Font &font, const std::string &subfamily, double revision)
+void addName(Tables &t, const Type1Font &font, const std::string &subfamily, double revision,
+             const std::vector<uint8_t> *featureNames)
 {
     const std::string family = !font.familyName.empty() ? font.familyName : font.fontName;
     const std::string full = !font.fullName.empty() ? font.fullName : font.fontName;
@@ -680,6 +681,21 @@ void addName(Tables &t, const Type1Font &font, const std::string &subfamily, dou
         std::vector<uint8_t> &s = strings[k++];
         records.push_back({3, 1, 0x409, n.first, uint16_t(s.size()), s.data()});
     }
+    // The feature file's own names (stylistic set and size names) join the font's.
+    NameTable *given = nullptr;
+    struct Freer {
+        NameTable **t;
+        ~Freer() { SfntFreeName(t); }
+    } freer{&given};
+    if (featureNames && SfntExtIntName(featureNames->data(), uint32_t(featureNames->size()), &given) == 0)
+        for (uint16_t i = 0; i < given->count; ++i) {
+            const NameRecord &r = given->records[i];
+            bool taken = false;
+            for (const NameRecord &own : records)
+                taken = taken || own.nameID == r.nameID;
+            if (!taken)
+                records.push_back(r);
+        }
     NameTable table{0, uint16_t(records.size()), records.data()};
     uint8_t *data = nullptr;
     uint32_t length = 0;
@@ -727,11 +743,11 @@ uint32_t secondsSince1904()
     return uint32_t(uint64_t(std::time(nullptr)) + 2082844800ull);
 }
 
-void addFeatureTables(Tables &t, const std::vector<Glyph> &glyphs, const char *featureFile,
-                      const char *searchFolder)
+std::vector<FeatureTableBytes> compileFeatures(const std::vector<Glyph> &glyphs, const char *featureFile,
+                                               const char *searchFolder)
 {
     if (!featureFile)
-        return;
+        return {};
     std::vector<const char *> names;
     for (const Glyph &g : glyphs)
         names.push_back(g.name.c_str());
@@ -744,11 +760,7 @@ void addFeatureTables(Tables &t, const std::vector<Glyph> &glyphs, const char *f
     name2gidClear();
     if (built.errors)
         fail("aborting because of errors in the feature file");
-    for (const FeatureTableBytes &table : built.tables)
-        // The font's own names stand; a feature file's names (stylistic sets, sizes) would need
-        // merging record by record, which the conversion leaves to the feature import.
-        if (table.tag != tagOf("name"))
-            t.addCopy(table.tag, table.bytes.data(), table.bytes.size());
+    return std::move(built.tables);
 }
 
 void writeFont(Type1Font &font, const char *outputPath, const char *featureFile, const char *searchFolder)
@@ -757,6 +769,11 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
     const double unitsPerEm = 1.0 / font.matrix[0];
     if (unitsPerEm < 16 || unitsPerEm > 16384)
         fail("the font's FontMatrix gives %g units per em, outside 16 to 16384", unitsPerEm);
+    const std::vector<FeatureTableBytes> features = compileFeatures(glyphs, featureFile, searchFolder);
+    const std::vector<uint8_t> *featureNames = nullptr;
+    for (const FeatureTableBytes &table : features)
+        if (table.tag == tagOf("name"))
+            featureNames = &table.bytes;
     const std::vector<uint8_t> cff = writeCff(font);
     Tables t;
     t.addCopy(tagOf("CFF "), cff.data(), cff.size());
@@ -836,7 +853,7 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
     maxp.tableLength = 6;
     t.add(tagOf("maxp"), SfntIntExtMaxp(&maxp, numGlyphs, &data, &length), data, length, "maxp");
 
-    addName(t, font, subfamily, revision);
+    addName(t, font, subfamily, revision, featureNames);
 
     Os2Record os2{};
     os2.version = 4;
@@ -899,7 +916,9 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
     t.add(tagOf("post"), SfntIntExtPost(&post, &data, &length), data, length, "post");
 
     addCmap(t, glyphs);
-    addFeatureTables(t, glyphs, featureFile, searchFolder);
+    for (const FeatureTableBytes &table : features)
+        if (table.tag != tagOf("name"))
+            t.addCopy(table.tag, table.bytes.data(), table.bytes.size());
 
     // A font built in memory: the entries own their blocks until SfntClose.
     SfntFont *sfnt = static_cast<SfntFont *>(std::calloc(1, sizeof(SfntFont)));

@@ -66,7 +66,8 @@ TEST(Type1Convert, LatinModernRomanReadsAsItsSource)
     dir.write("lmr10.pfa", pfbToPfa(readText(kLatinModernRoman)));
     const std::string fea = dir.write("small.fea", "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
                                                    "feature liga { sub f i by fi; } liga;\n"
-                                                   "feature kern { pos T o -80; } kern;\n");
+                                                   "feature kern { pos T o -80; } kern;\n"
+                                                   "table name { nameid 9 \"A Designer\"; } name;\n");
     for (const char *source : {"lmr10.pfb", "lmr10.pfa"}) {
         SCOPED_TRACE(source);
         CompileMessages m;

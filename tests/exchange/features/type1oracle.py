@@ -81,7 +81,10 @@ cmap = font.getBestCmap()
 expect = {0x41: "A", 0x61: "a", 0xE9: "eacute", 0xFB01: "fi", 0x2014: "emdash", 0x141: "Lslash"}
 report("cmap", all(cmap.get(k) == v for k, v in expect.items()),
        str({hex(k): cmap.get(k) for k in expect}))
-report("names", font["name"].getDebugName(6) == t1["FontName"], str(font["name"].getDebugName(6)))
+report("names", font["name"].getDebugName(6) == t1["FontName"] and
+       font["name"].getDebugName(1) == t1["FontInfo"]["FamilyName"] and
+       font["name"].getDebugName(9) == "A Designer",
+       "%s %s %s" % tuple(font["name"].getDebugName(i) for i in (1, 6, 9)))
 
 otf_face.set_char_size(48 * 64)
 otf_face.load_char("g", freetype.FT_LOAD_RENDER)
