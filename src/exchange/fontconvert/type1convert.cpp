@@ -360,8 +360,10 @@ Type1Font readType1(const char *path)
     out.fsType = int(numberOf(env, info.item, "FSType", -1));
     if (out.fontName.empty())
         fail("the font has no FontName");
-    if (out.matrix.size() != 6 || out.matrix[0] <= 0 || out.matrix[1] != 0 || out.matrix[2] != 0)
-        fail("the font's FontMatrix is not a scale of its own units");
+    // The outlines are written in the charstrings' units, which one em of a square scale spans.
+    if (out.matrix.size() != 6 || out.matrix[0] <= 0 || out.matrix[1] != 0 || out.matrix[2] != 0 ||
+        std::fabs(out.matrix[3] - out.matrix[0]) > 1e-6 * out.matrix[0])
+        fail("the font's FontMatrix is not a uniform scale of its own units");
 
     CffPrivateDict &p = out.priv;
     const PS_Item *pd = privateDict.item;
@@ -409,8 +411,13 @@ Type1Font readType1(const char *path)
         const PS_String key = PS_Font_Key_Text(cs->keys[i]);
         Glyph g;
         g.name.assign(key.data() ? key.data() : "", key.length());
-        if (g.name.empty() || g.name.size() > 127 || cs->values[i]->type != PS_TYPE_STRING)
+        if (g.name.empty() || g.name.size() > 127 || cs->values[i]->type != PS_TYPE_STRING) {
+            featureMessage(FEATURE_WARNING, "glyph \"%.127s\" left out: %s", g.name.c_str(),
+                           g.name.empty()        ? "no name"
+                           : g.name.size() > 127 ? "a name longer than 127 characters"
+                                                 : "its charstring is not a string");
             continue;
+        }
         if ((gs = PS_Current_GState(env)) == nullptr)
             fail("no graphics state");
         PS_Newpath(env);

@@ -112,6 +112,9 @@ TEST(Type1Convert, FailuresNameTheirCause)
                            "/FontMatrix [1 0 0 1 0 0] def /Encoding 256 array def /BuildChar { pop pop } def "
                            "currentdict end /T3 exch definefont pop\n");
     dir.write("loop.pfa", "%!PS-AdobeFont-1.0: Loop\n{ } loop\n");
+    dir.write("skewed.pfa", "%!PS-AdobeFont-1.0: S\n10 dict begin /FontType 1 def /FontName /S def "
+                            "/FontMatrix [0.001 0 0.0002 0.001 0 0] def /CharStrings 1 dict def "
+                            "currentdict end /S exch definefont pop\n");
     const std::string bad = dir.write("bad.fea", "feature liga { sub f nosuchglyph by fi; } liga;\n");
     struct Case {
         const char *name, *source;
@@ -122,6 +125,8 @@ TEST(Type1Convert, FailuresNameTheirCause)
         {"no font defined", "nofont.pfa", "", 1, "HOT [FATAL] the file defines no font ["},
         {"a Type 3 font", "type3.pfa", "", 1, "HOT [FATAL] a font of FontType 3, not a Type 1 font ["},
         {"a program that loops", "loop.pfa", "", 1, "HOT [FATAL] the font's program ran too long ["},
+        {"a slanted FontMatrix", "skewed.pfa", "", 1,
+         "HOT [FATAL] the font's FontMatrix is not a uniform scale of its own units ["},
         {"a feature file with an unknown glyph", "lmr10.pfb", bad, 1,
          "HOT [FATAL] aborting because of errors in the feature file ["},
     };
