@@ -84,6 +84,10 @@ TEST(Type1Convert, LatinModernRomanReadsAsItsSource)
     EXPECT_FALSE(tableBytes(pfb, "CFF ").empty());
     EXPECT_EQ(tableBytes(pfb, "CFF "), tableBytes(pfa, "CFF "));
     EXPECT_EQ(tableBytes(pfb, "GPOS"), tableBytes(pfa, "GPOS"));
+    // KYV_KEEP_TYPE1=DIR keeps the converted font there, for the oracle on every glyph.
+    if (const char *keep = std::getenv("KYV_KEEP_TYPE1"))
+        std::filesystem::copy_file(dir.file("lmr10.pfb.otf"), std::string(keep) + "/lmr10.otf",
+                                   std::filesystem::copy_options::overwrite_existing);
 
     // Plain letters, a flex (the serifs of A), an accented glyph (seac), a ligature, figures.
     std::string cmd = "/usr/bin/python3 '" + std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/type1oracle.py' '" +
