@@ -8,6 +8,7 @@ drawing of the source's charstring against its drawing of the converted CFF glyp
 segment, within one unit). Then ots-sanitize, the tables a reader needs, the character map,
 a FreeType rendering, and the feature file's liga (f i) and kern (T o) lookups.
 """
+import math
 import subprocess
 import sys
 
@@ -64,8 +65,9 @@ for name in glyphs:
         all(abs(u[0] - v[0]) <= 1 and abs(u[1] - v[1]) <= 1 for u, v in zip(x[1], y[1]))
         for x, y in zip(fa, fb))
     report("fonttools " + name, same, "%d/%d segments" % (len(fa), len(fb)))
-    # Type 1 widths are often quotients (5000 9 div): the conversion rounds them, as FreeType does.
-    report("width " + name, round(t1_glyphs[name].width) == cff_glyphs[name].width,
+    # Type 1 widths are often quotients (5000 9 div): the conversion rounds them half up, as
+    # FreeType does.
+    report("width " + name, math.floor(t1_glyphs[name].width + 0.5) == cff_glyphs[name].width,
            "%s/%s" % (t1_glyphs[name].width, cff_glyphs[name].width))
 
 ots = subprocess.run(["ots-sanitize", converted], capture_output=True, text=True)
