@@ -66,6 +66,7 @@ Type1FontConverter featureSetType1Converter(Type1FontConverter converter);
 // font gives a compile in place of the list file); 0, 1 without memory
 // (the table empty).
 int name2gidSetNames(const char *const *names, int count);
+
 // Message levels of the compile.
 enum : int { FEATURE_NOTE = 0, FEATURE_WARNING = 1, FEATURE_ERROR = 2, FEATURE_FATAL = 3 };
 // A line with the level's prefix, cut to 255 characters, to the callback as
