@@ -1,7 +1,8 @@
 // Feeds any charstring bytes to T1FO under a fixture font with flex, hint replacement and looping
 // OtherSubrs, accented glyphs and Subrs of the input's own: random commands, numbers cut by the
 // end, self-calling Subrs and accents must end with the interpreter's reports, never a crash, a
-// hang or a leak. The font is then converted into Signets as a whole.
+// hang or a leak. The font is then converted into Signets as a whole, and, written as a PFA file,
+// into an OpenType CFF font.
 #include "charstringfuzz.h"
 
 // The replay test builds with the toolkit's headers, whose keyword macro would rename the
@@ -16,6 +17,7 @@
 #include "pst1fo.h"
 #include "psfontsignets.h"
 #include "tgfgeometry.h"
+#include "type1convert.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -136,6 +138,27 @@ int fuzzCharstring(const uint8_t *data, size_t size)
         TGF_Delete_Font(signets);
         TGF_Register_Services(services);
     }
+    fuzzEnv = nullptr;
+    if (env)
+        env->stepHook = nullptr;
+    PS_Release_Environment(&env);
+    // The same font as a file of its own, converted whole: every outline the input draws goes
+    // through the CFF writer and the metrics into the sfnt tables.
+    const std::string base = "/tmp/kyv-charstringfuzz-" + std::to_string(getpid());
+    if (FILE *f = std::fopen((base + ".pfa").c_str(), "wb")) {
+        std::string file = "%!PS-AdobeFont-1.0: F\n" + font.substr(0, font.rfind("setfont")) + "pop\n";
+        const std::string type = "/FontType 1 def ";
+        file.insert(file.find(type) + type.size(), "/FontName /F def ");
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+        type1SetStepBudget(20000);
+        char error[512];
+        type1ConvertFont((base + ".pfa").c_str(), (base + ".otf").c_str(), nullptr, nullptr, error, sizeof error);
+        type1SetStepBudget(0);
+        std::remove((base + ".pfa").c_str());
+        std::remove((base + ".otf").c_str());
+    }
+    PS_Set_Startup_Text(nullptr);
     std::fflush(stdout);
     if (saved >= 0) {
         dup2(saved, 1);
@@ -143,11 +166,6 @@ int fuzzCharstring(const uint8_t *data, size_t size)
     }
     if (null >= 0)
         close(null);
-    fuzzEnv = nullptr;
-    if (env)
-        env->stepHook = nullptr;
-    PS_Release_Environment(&env);
-    PS_Set_Startup_Text(nullptr);
     return 0;
 }
 

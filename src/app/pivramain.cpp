@@ -4,6 +4,7 @@
 #include "qzovffnode.h"
 #include "qzovffxnode.h"
 #include "tgfgeometry.h"
+#include "type1convert.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -47,6 +48,8 @@ int pivraMain(int argc, char **argv)
     // The interpreter's contour records reach the drawing import's geometry through this table,
     // and text in drawings the font machinery through its opcode table.
     TGF_Register_Drawing_Services();
+    // The feature compiler's whole-font conversion reads Type 1 fonts through the libraries above it.
+    fontConvertRegister();
     auto *app = new PivraApplication(argc, argv);
     if (startedHook)
         startedHook(app);

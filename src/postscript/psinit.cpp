@@ -81,6 +81,8 @@ bool PS_Init(PS_Environment **envp, const char *setupFile, const char *setupDire
     env->procsetdict = newDict(env, 100, 1);
     env->dsc = 1;
     *envp = env;
+    if (!setupFile)
+        return false;
     PS_String path;
     PS_Merge_Path(path, PS_String(setupFile ? setupFile : ""), PS_String(setupDirectory ? setupDirectory : ""));
     return PS_Load_File(env, path);

@@ -7,7 +7,7 @@
 // defined: a library that registers operators above the core gives the names over them here
 // (findfont over .findfont). None by default; the text is kept by address.
 void PS_Set_Startup_Text(const char *text);
-// True when the set-up file was found and run.
+// True when the set-up file was found and run; a null set-up file is none, looked for nowhere.
 bool PS_Init(PS_Environment **env, const char *setupFile, const char *setupDirectory);
 void PS_Reset(PS_Environment **env);
 // True when the file was found and run.

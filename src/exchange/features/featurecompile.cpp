@@ -32,6 +32,7 @@ char g_source[kArgument];
 char g_output[kArgument];
 char g_directory[5][kDirectory];
 FeatureMessageCallback g_callback = nullptr;
+Type1FontConverter g_converter = nullptr;
 
 // The fatal exit: thrown by a FATAL message, caught by the entry.
 struct FatalExit {};
@@ -230,6 +231,13 @@ FeatureMessageCallback featureSetMessageCallback(FeatureMessageCallback callback
     return old;
 }
 
+Type1FontConverter featureSetType1Converter(Type1FontConverter converter)
+{
+    const Type1FontConverter old = g_converter;
+    g_converter = converter;
+    return old;
+}
+
 void featureStreamText(const char *text) { emit(1, text ? text : ""); }
 
 int copyBounded(char *destination, int size, const char *source)
@@ -276,25 +284,11 @@ void name2gidClearEntry() { name2gidClear(); }
 
 int name2gidCount() { return g_table.count; }
 
-int name2gidLoad(const char *path)
+namespace {
+// Both sorted arrays of the loaded entries, and the notes on names and GIDs
+// that several entries share.
+void finishTable()
 {
-    name2gidClear();
-    FILE *f = path ? fopen(path, "r") : nullptr;
-    if (!f)
-        return 1;
-    char line[256];
-    bool failed = false;
-    while (!failed && fgets(line, sizeof line, f)) {
-        long number;
-        std::string name;
-        if (parseLine(line, &number, &name))
-            failed = !addEntry(name, uint16_t(number));
-    }
-    if (failed) {
-        fclose(f);
-        name2gidClear();
-        return 1;
-    }
     Name2GidTable &t = g_table;
     if (t.count)
         qsort(t.byName, size_t(t.count), sizeof(Name2GidEntry), compareNames);
@@ -315,7 +309,42 @@ int name2gidLoad(const char *path)
                 fprintf(stderr, "[NOTE] Glyphs \"%s\" and \"%s\" share the same GID %d\n", t.byGid[i - 1].name,
                         t.byGid[i].name, t.byGid[i].gid);
     }
+}
+} // namespace
+
+int name2gidLoad(const char *path)
+{
+    name2gidClear();
+    FILE *f = path ? fopen(path, "r") : nullptr;
+    if (!f)
+        return 1;
+    char line[256];
+    bool failed = false;
+    while (!failed && fgets(line, sizeof line, f)) {
+        long number;
+        std::string name;
+        if (parseLine(line, &number, &name))
+            failed = !addEntry(name, uint16_t(number));
+    }
+    if (failed) {
+        fclose(f);
+        name2gidClear();
+        return 1;
+    }
+    finishTable();
     fclose(f);
+    return 0;
+}
+
+int name2gidSetNames(const char *const *names, int count)
+{
+    name2gidClear();
+    for (int i = 0; i < count; ++i)
+        if (!addEntry(names[i] ? names[i] : "", uint16_t(i))) {
+            name2gidClear();
+            return 1;
+        }
+    finishTable();
     return 0;
 }
 
@@ -456,13 +485,34 @@ int convertFontFile(const char *programName, const char *directory, const char *
                 for (const char *file : given)
                     if (file && !readableFile(file))
                         featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(ENOENT), file);
-                // The program reads Type 1 charstrings only inside its PostScript
-                // interpreter, for drawings; no piece of it turns a whole Type 1
-                // or CID-keyed font into CFF outlines with their metrics.
-                featureMessage(FEATURE_FATAL,
-                               "%s (%s) cannot be converted here: the program has no reader of whole Type 1 or "
-                               "CID-keyed fonts [%s]",
-                               kind, cid ? "CID-keyed" : head[0] == '%' ? "PFA" : "PFB", source.c_str());
+                // CID-keyed sources need the CMaps' mapping of codes to CIDs and an
+                // FDArray build of their own; nothing here reads either.
+                if (cid)
+                    featureMessage(FEATURE_FATAL,
+                                   "a CID-keyed font cannot be converted here: the program converts Type 1 "
+                                   "fonts (PFA, PFB) only [%s]",
+                                   source.c_str());
+                if (!g_converter)
+                    featureMessage(FEATURE_FATAL,
+                                   "%s (%s) cannot be converted here: no font converter is registered [%s]", kind,
+                                   head[0] == '%' ? "PFA" : "PFB", source.c_str());
+                // The kit names the output after the font when none is given.
+                std::string output = std::string(g_directory[2]) + (outputFont && *outputFont ? g_output : "");
+                if (!outputFont || !*outputFont) {
+                    const char *base = std::strrchr(g_source, '/');
+                    std::string stem = base ? base + 1 : g_source;
+                    const size_t dot = stem.rfind('.');
+                    if (dot != std::string::npos && dot > 0)
+                        stem.erase(dot);
+                    output += stem + ".otf";
+                }
+                char error[512] = {};
+                if (g_converter(source.c_str(), output.c_str(), featureFile ? g_feature : nullptr, g_directory[4],
+                                error, sizeof error) != 0)
+                    featureMessage(FEATURE_FATAL, "%s [%s]", error[0] ? error : "the conversion failed",
+                                   source.c_str());
+                featureMessage(FEATURE_NOTE, "Wrote new font file '%s'.", output.c_str());
+                result = 0;
             }
         }
     } catch (const FatalExit &) {

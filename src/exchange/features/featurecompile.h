@@ -40,14 +40,32 @@ void *manageMemory(void *callbackRecord, void *block, size_t size);
 // written); 2 when the output cannot be created.
 int kernFeatureFromAfm(const char *afmPath, const char *outputPath, int targetUnitsPerEm);
 
-// The whole-font conversion of a Type 1 or CID-keyed source: its checks and
-// messages (a source of another kind is named: an sfnt, a collection, a bare
-// CFF), then a FATAL that names the source's kind, since the program has no
-// reader of whole Type 1 fonts; 1.
+// The whole-font conversion of a Type 1 (PFA or PFB) source into an OpenType
+// CFF font, the feature file compiled against its glyphs; its checks and
+// messages come first (a source of another kind is named as one that cannot
+// be converted here: a CID-keyed font, an sfnt, a collection, a bare CFF).
+// 0 when it ran to its end (a missing source or feature file is only an
+// ERROR), 1 for a FATAL or an argument too long.
 int convertFontFile(const char *programName, const char *directory, const char *featureFile, const char *cmap1,
                     const char *cmap2, const char *cmap3, const char *fontMenuDatabase, const char *aliasDatabase,
                     const char *sourceFont, const char *outputFont, uint16_t conversionFlags, uint16_t optionBits,
                     FeatureMessageCallback callback);
+
+// The conversion itself lives with the font readers and writers above this
+// library, which register it at start-up. It writes outputPath from the
+// Type 1 font at sourcePath with the tables the feature file (null for none)
+// compiles to (its includes looked for beside it, then in searchFolder); 0,
+// or 1 with the cause in error (what the FATAL then says). Notes, warnings
+// and the compile's errors may go out through featureMessage below FATAL.
+typedef int (*Type1FontConverter)(const char *sourcePath, const char *outputPath, const char *featureFile,
+                                  const char *searchFolder, char *error, size_t errorSize);
+// Gives the converter before; null leaves Type 1 sources unconvertible.
+Type1FontConverter featureSetType1Converter(Type1FontConverter converter);
+
+// The name-to-GID table from a list of names in glyph order (what a loaded
+// font gives a compile in place of the list file); 0, 1 without memory
+// (the table empty).
+int name2gidSetNames(const char *const *names, int count);
 
 // Message levels of the compile.
 enum : int { FEATURE_NOTE = 0, FEATURE_WARNING = 1, FEATURE_ERROR = 2, FEATURE_FATAL = 3 };

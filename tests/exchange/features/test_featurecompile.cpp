@@ -3,6 +3,7 @@
 // input.
 #include "featurebuild.h"
 #include "featurefixture.h"
+#include "type1convert.h"
 
 #include <gtest/gtest.h>
 
@@ -590,13 +591,14 @@ TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndNamesEachSourceKind)
         {"a bare CFF font", "font.cff", fea, "out.otf", none, none, 1, "]: a bare CFF font, not a Type 1"},
         {"CID-keyed without CMaps", "font.cid", fea, "out.otf", none, none, 1, "HOT [FATAL] no CMaps specified ["},
         {"missing font menu database", "font.pfa", fea, "out.otf", none, "none.db", 1, "HOT [FATAL] file error <"},
-        {"Type 1 (PFA)", "font.pfa", fea, "out.otf", none, none, 1,
-         "HOT [FATAL] a Type 1 font (PFA) cannot be converted here: the program has no reader of whole Type 1 or "
-         "CID-keyed fonts ["},
-        {"Type 1 (PFB)", "font.pfb", fea, "out.otf", none, none, 1, "HOT [FATAL] a Type 1 font (PFB) cannot be converted"},
+        // The sources are Type 1 in their first bytes only: the converter finds no font in them.
+        {"Type 1 (PFA)", "font.pfa", fea, "out.otf", none, none, 1, "HOT [FATAL] the file defines no font ["},
+        {"Type 1 (PFB)", "font.pfb", fea, "out.otf", none, none, 1, "HOT [FATAL] the file defines no font ["},
         {"CID-keyed with a CMap", "font.cid", fea, "out.otf", cmap.c_str(), none, 1,
-         "HOT [FATAL] a CID-keyed font (CID-keyed) cannot be converted"},
+         "HOT [FATAL] a CID-keyed font cannot be converted here: the program converts Type 1 fonts (PFA, PFB) "
+         "only ["},
     };
+    const Type1FontConverter before = featureSetType1Converter(type1ConvertFont);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CompileMessages m;
@@ -606,6 +608,15 @@ TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndNamesEachSourceKind)
         EXPECT_TRUE(m.has(c.message)) << m.all();
         EXPECT_FALSE(dir.exists("out.otf"));
     }
+    // The feature library alone has no reader of Type 1 fonts.
+    featureSetType1Converter(nullptr);
+    CompileMessages m;
+    EXPECT_EQ(convertFontFile(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              "font.pfb", "out.otf", 0, 0, CompileMessages::callback),
+              1);
+    EXPECT_TRUE(m.has("HOT [FATAL] a Type 1 font (PFB) cannot be converted here: no font converter is registered ["))
+        << m.all();
+    featureSetType1Converter(before);
 }
 
 } // namespace
