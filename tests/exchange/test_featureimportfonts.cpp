@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "featureexport.h"
+#include "featurefonttables.h"
 #include "featureimport.h"
 #include "qzovclipboard.h"
 #include "qzovffotf.h"
@@ -23,37 +24,6 @@
 #include <string>
 
 namespace {
-
-struct FontTables {
-    BaseTables *base = nullptr;
-    GdefTables *gdef = nullptr;
-    LayoutTable *gpos = nullptr;
-    LayoutTable *gsub = nullptr;
-    NameTable *name = nullptr;
-    explicit FontTables(QZOVffOTFMainNode *font)
-    {
-        SfntTableEntry *e = nullptr;
-        auto has = [&](const char *tag) { return font->findTable(SfntStringToTag(tag), &e) == 0 && e; };
-        if (has("BASE"))
-            EXPECT_EQ(SfntExtIntBaseHeader(e->data, e->length, &base), 0);
-        if (has("GDEF"))
-            EXPECT_EQ(SfntExtIntGdefTables(e->data, e->length, &gdef), 0);
-        if (has("GPOS"))
-            EXPECT_EQ(SfntExtIntGpos(e->data, e->length, &gpos), 0);
-        if (has("GSUB"))
-            EXPECT_EQ(SfntExtIntGsub(e->data, e->length, &gsub), 0);
-        if (has("name"))
-            EXPECT_EQ(SfntExtIntName(e->data, e->length, &name), 0);
-    }
-    ~FontTables()
-    {
-        SfntFreeBaseRecord(&base);
-        SfntFreeGdefClassDefs(&gdef);
-        freeGposTable(&gpos);
-        freeGsubTable(&gsub);
-        SfntFreeName(&name);
-    }
-};
 
 TEST(FeatureImportFonts, EveryExportImportsBack)
 {

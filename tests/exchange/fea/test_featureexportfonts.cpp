@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "featureexport.h"
+#include "featurefonttables.h"
 #include "nodefixtures.h"
 #include "pythonrun.h"
 #include "testpaths.h"
@@ -34,38 +35,6 @@ namespace {
 
 struct ExportedFont {
     std::string fea, names;
-};
-
-// The records of the named tables of font n, released together.
-struct FontTables {
-    BaseTables *base = nullptr;
-    GdefTables *gdef = nullptr;
-    LayoutTable *gpos = nullptr;
-    LayoutTable *gsub = nullptr;
-    NameTable *name = nullptr;
-    explicit FontTables(QZOVffOTFMainNode *font)
-    {
-        SfntTableEntry *e = nullptr;
-        auto has = [&](const char *tag) { return font->findTable(SfntStringToTag(tag), &e) == 0 && e; };
-        if (has("BASE"))
-            EXPECT_EQ(SfntExtIntBaseHeader(e->data, e->length, &base), 0);
-        if (has("GDEF"))
-            EXPECT_EQ(SfntExtIntGdefTables(e->data, e->length, &gdef), 0);
-        if (has("GPOS"))
-            EXPECT_EQ(SfntExtIntGpos(e->data, e->length, &gpos), 0);
-        if (has("GSUB"))
-            EXPECT_EQ(SfntExtIntGsub(e->data, e->length, &gsub), 0);
-        if (has("name"))
-            EXPECT_EQ(SfntExtIntName(e->data, e->length, &name), 0);
-    }
-    ~FontTables()
-    {
-        SfntFreeBaseRecord(&base);
-        SfntFreeGdefClassDefs(&gdef);
-        freeGposTable(&gpos);
-        freeGsubTable(&gsub);
-        SfntFreeName(&name);
-    }
 };
 
 // Exports font n of the file (without GSUB unless asked) and writes the
