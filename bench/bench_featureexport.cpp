@@ -6,6 +6,7 @@
 // text by hb-shape beside the font itself (tests/exchange/fea/feashape.py).
 #include <benchmark/benchmark.h>
 
+#include "benchlayouttables.h"
 #include "benchpaths.h"
 #include "benchquiet.h"
 
@@ -49,38 +50,6 @@ std::string scratch(const char *name)
     std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
     return dir.substr(0, dir.rfind('/') + 1) + name + "-" + std::to_string(getpid());
 }
-
-// The tables the export writes, decoded from the open font as the export
-// command decodes them, and released together.
-struct Tables {
-    BaseTables *base = nullptr;
-    GdefTables *gdef = nullptr;
-    LayoutTable *gpos = nullptr, *gsub = nullptr;
-    NameTable *name = nullptr;
-    explicit Tables(QZOVffOTFMainNode *font)
-    {
-        SfntTableEntry *e = nullptr;
-        auto has = [&](const char *tag) { return font->findTable(SfntStringToTag(tag), &e) == 0 && e; };
-        if (has("BASE"))
-            SfntExtIntBaseHeader(e->data, e->length, &base);
-        if (has("GDEF"))
-            SfntExtIntGdefTables(e->data, e->length, &gdef);
-        if (has("GPOS"))
-            SfntExtIntGpos(e->data, e->length, &gpos);
-        if (has("GSUB"))
-            SfntExtIntGsub(e->data, e->length, &gsub);
-        if (has("name"))
-            SfntExtIntName(e->data, e->length, &name);
-    }
-    ~Tables()
-    {
-        SfntFreeBaseRecord(&base);
-        SfntFreeGdefClassDefs(&gdef);
-        freeGposTable(&gpos);
-        freeGsubTable(&gsub);
-        SfntFreeName(&name);
-    }
-};
 
 double cpuMs()
 {

@@ -4,6 +4,7 @@
 // fearoundtrip_dump import FONT FEA: FEA imported into FONT (GDEF, GPOS and
 // GSUB, no dialog) and FONT saved; prints the import's error text, if any,
 // and exits 1 then. tests/exchange/fea/fealocales.py drives both.
+#include "benchlayouttables.h"
 #include "featureexport.h"
 #include "fontexchange.h"
 #include "qzovffotf.h"
@@ -27,36 +28,6 @@
 #include <fstream>
 
 namespace {
-
-struct Tables {
-    BaseTables *base = nullptr;
-    GdefTables *gdef = nullptr;
-    LayoutTable *gpos = nullptr, *gsub = nullptr;
-    NameTable *name = nullptr;
-    explicit Tables(QZOVffOTFMainNode *font)
-    {
-        SfntTableEntry *e = nullptr;
-        auto has = [&](const char *tag) { return font->findTable(SfntStringToTag(tag), &e) == 0 && e; };
-        if (has("BASE"))
-            SfntExtIntBaseHeader(e->data, e->length, &base);
-        if (has("GDEF"))
-            SfntExtIntGdefTables(e->data, e->length, &gdef);
-        if (has("GPOS"))
-            SfntExtIntGpos(e->data, e->length, &gpos);
-        if (has("GSUB"))
-            SfntExtIntGsub(e->data, e->length, &gsub);
-        if (has("name"))
-            SfntExtIntName(e->data, e->length, &name);
-    }
-    ~Tables()
-    {
-        SfntFreeBaseRecord(&base);
-        SfntFreeGdefClassDefs(&gdef);
-        freeGposTable(&gpos);
-        freeGsubTable(&gsub);
-        SfntFreeName(&name);
-    }
-};
 
 int exportFont(const char *path, int member, const char *fea, const char *names)
 {
