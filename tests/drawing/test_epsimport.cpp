@@ -6,6 +6,8 @@
 #include "pseps.h"
 #include "rwbexport.h"
 #include "rwbimport.h"
+#include "tgfcapturecombine.h"
+#include "tgfservices.h"
 #include "testpaths.h"
 #include "tgfgeometry.h"
 
@@ -153,6 +155,52 @@ TEST(EpsImport, BadDrawingsEndWithAStatus)
             EXPECT_EQ(rwb_get_status(r.get()), 1000 + user);
         EXPECT_TRUE(std::isfinite(rwb_get_xmax(r.get())));
         EXPECT_EQ(out.find("E> "), std::string::npos);
+    }
+    PS_EPS_Set_Step_Budget(0);
+    PS_EPS_Free_Environment();
+}
+
+// The capture that outlines strokes and unites fills pairs contours, and segments where they
+// overlap, within one paint: a drawing of many contours, or of long ones laid over each other,
+// held the interpreter for seconds inside a single fill before its budget was looked at again
+// (5 s to the clock's limit and 47 s past it in the test build).
+// Charged to the budget as it goes, the work ends the import with the budget's status.
+TEST(EpsImport, ManyContoursThroughTheUnitingCapturesEndWithAStatus)
+{
+    ScratchDir dir;
+    std::string squares, zigzag = "0 0 moveto";
+    for (int k = 0; k < 1500; ++k)
+        squares += std::to_string(k * 3) + " 0 moveto 0 2 rlineto 2 0 rlineto 0 -2 rlineto closepath ";
+    for (int k = 0; k < 6000; ++k)
+        zigzag += " 0.05 " + std::string(k % 2 ? "-1" : "1") + " rlineto";
+    const struct Case {
+        const char *name;
+        std::string program;
+        PS_Item *(*capture)(PS_Environment *);
+    } cases[] = {
+        {"1500 squares in one fill, united", squares + "fill", PS_To_BE_Fill_Combine},
+        {"1500 squares in one fill, outlined and united", squares + "fill", PS_To_BE_Stroke_Combine},
+        {"a zigzag of 6000 pieces, outlined", zigzag + " stroke", PS_To_BE_Stroke_Combine},
+    };
+    TGF_Register_Drawing_Services();
+    const TGF_Services *registered = TGF_Registered_Services();
+    ASSERT_NE(registered, nullptr);
+    PS_EPS_Set_Step_Budget(300000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("many.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n" + c.program + "\n");
+        TGF_Services variant = *registered;
+        variant.captureFill = c.capture;
+        TGF_Register_Services(&variant);
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        Record r(rwb_import_eps(dir.file("many.eps").c_str(), 15000));
+        testing::internal::GetCapturedStdout();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        TGF_Register_Services(registered);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(rwb_get_user_status(r.get()), 3);
+        EXPECT_LT(seconds, 4.0);
     }
     PS_EPS_Set_Step_Budget(0);
     PS_EPS_Free_Environment();

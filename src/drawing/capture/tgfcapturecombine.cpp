@@ -488,10 +488,48 @@ bool covered(const TGF_Contour *a, const std::vector<std::vector<V>> &polys)
     return true;
 }
 
+// What one union of two trees costs the interpreter: its containment and repeat searches try
+// pairs of contours, and rays through their segments, charged before the union is done, and its crossing search pairs of
+// segments, charged as it goes; a drawing of thousands of contours, or of long overlapping ones,
+// would otherwise take seconds in one paint. An interpreter past its budget halts instead.
+bool chargeUnion(PS_Environment *env, TGF_Contour *a, TGF_Contour *acc)
+{
+    if (!env)
+        return true;
+    int64_t contours = 0, segments = 0;
+    auto count = [&](TGF_Contour *k) {
+        ++contours;
+        segments += std::max<int32_t>(k->N, 0);
+    };
+    TGF_For_Each_Contour(a, count);
+    TGF_For_Each_Contour(acc, count);
+    // A contour is placed by a ray through those whose boxes hold its box: through all the
+    // segments of a large one holding many.
+    PS_Charge_Work(env, contours * contours + contours * segments / 4);
+    return !env->halted;
+}
+
+bool chargePairs(void *context, int64_t pairs)
+{
+    PS_Environment *env = static_cast<PS_Environment *>(context);
+    PS_Charge_Work(env, pairs);
+    return !env->halted;
+}
+
+void unionCharged(TGF_Contour *a, TGF_Contour *b, TGF_Contour *&out, PS_Environment *env)
+{
+    if (env)
+        TGF_Set_Work_Hook(chargePairs, env);
+    TGF_Union_Trees(a, b, out, nullptr);
+    if (env)
+        TGF_Set_Work_Hook(nullptr, nullptr);
+}
+
 // The union of two segment trees as a line and arc tree in the default heap; each top-level
 // contour of A with its holes is united in turn. A's top level is relinked as it was before
-// returning.
-TGF_Contour *unite(TGF_Contour *A, TGF_Contour *B)
+// returning. Under an interpreter (env) whose budget the unions spend, the contours not yet
+// united are left out.
+TGF_Contour *unite(TGF_Contour *A, TGF_Contour *B, PS_Environment *env)
 {
     TGF_Contour *acc = B;
     bool owned = false;
@@ -509,18 +547,27 @@ TGF_Contour *unite(TGF_Contour *A, TGF_Contour *B)
             }
         }
         a->next = nullptr;
+        if (!chargeUnion(env, a, acc)) {
+            a->next = next;
+            break;
+        }
         TGF_Contour *out = nullptr;
-        TGF_Union_Trees(a, acc, out, nullptr);
+        unionCharged(a, acc, out, env);
         a->next = next;
         if (owned)
             TGF_Delete_Contour_Tree(acc, nullptr);
         acc = out;
         owned = true;
+        if (env && env->halted)
+            break;
         a = next;
     }
     if (!owned && acc) {
+        // B is the caller's: a halted run gives back nothing rather than B itself.
+        if (!chargeUnion(env, acc, nullptr))
+            return nullptr;
         TGF_Contour *out = nullptr;
-        TGF_Union_Trees(acc, nullptr, out, nullptr);
+        unionCharged(acc, nullptr, out, env);
         acc = out;
     }
     return acc;
@@ -587,13 +634,23 @@ bool hasClosepath(const PS_Segment *s)
 // The stroke outline of one captured contour as a segment tree in the default heap: the pen
 // of half width w with the state's cap, join and miter limit. A subpath that comes back to its
 // start without closepath is stroked open, with its two caps, as PostScript strokes it.
-TGF_Contour *strokeSegments(TGF_Contour *c, const PS_Segment *segments, double w, const PS_GState *gs)
+// The outline's cleaning tries its pieces in pairs: charged to env first, a stroke of thousands
+// of pieces halts an interpreter past its budget instead of holding it for seconds.
+TGF_Contour *strokeSegments(TGF_Contour *c, const PS_Segment *segments, double w, const PS_GState *gs,
+                            PS_Environment *env)
 {
     if (!hasClosepath(segments))
         c->closed = 0;
     TGF_Contour *K = pointsToSegments(c, nullptr);
     if (!K)
         return nullptr;
+    if (env) {
+        PS_Charge_Work(env, int64_t(K->N) * K->N / 2);
+        if (env->halted) {
+            TGF_Delete_Contour(K, nullptr);
+            return nullptr;
+        }
+    }
     TGF_Contour *O = TGF_Stroke_Segments(K, w, gs->lineCap, gs->lineJoin, gs->miterLimit, nullptr);
     TGF_Delete_Contour(K, nullptr);
     TGF_Tree_Set_Color(O, c->colorIndex);
@@ -602,12 +659,13 @@ TGF_Contour *strokeSegments(TGF_Contour *c, const PS_Segment *segments, double w
 
 // The stroke outline as BE points in the Signet's heap, the paint number and colour kept; the
 // contour itself when there is no pen. The contour is consumed.
-TGF_Contour *strokeOutline(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *segments, const PS_GState *gs)
+TGF_Contour *strokeOutline(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *segments, const PS_GState *gs,
+                           PS_Environment *env)
 {
     const double w = PS_Stroke_Half_Width(gs);
     if (!(w > 0))
         return c;
-    TGF_Contour *O = strokeSegments(c, segments, w, gs);
+    TGF_Contour *O = strokeSegments(c, segments, w, gs, env);
     TGF_Contour *R = TGF_Tree_To_BE_Points(signet, O);
     TGF_Delete_Contour_Tree(O, nullptr);
     const int32_t paint = c->paintNumber, color = c->colorIndex;
@@ -617,6 +675,23 @@ TGF_Contour *strokeOutline(TGF_Signet *signet, TGF_Contour *c, const PS_Segment 
     });
     TGF_Delete_Contour(c, signet ? signet->heap : nullptr);
     return R;
+}
+
+// PS_To_BE_Combine with its unions charged to env's budget.
+void combineCharged(TGF_Signet *signet, TGF_Contour *tree, PS_Environment *env)
+{
+    if (!signet || !tree)
+        return;
+    TGF_Contour *A = TGF_BE_Tree_To_Segments(tree, nullptr);
+    TGF_Contour *B = TGF_BE_Tree_To_Segments(signet->contours, nullptr);
+    TGF_Contour *R = unite(A, B, env);
+    TGF_Delete_Contour_Tree(A, nullptr);
+    TGF_Delete_Contour_Tree(B, nullptr);
+    TGF_Delete_Contour_Tree(tree, signet->heap);
+    TGF_Delete_Contour_Tree(signet->contours, signet->heap);
+    signet->contours = TGF_Tree_To_BE_Points(signet, R);
+    TGF_Delete_Contour_Tree(R, nullptr);
+    boxesFromTree(signet);
 }
 
 PS_Item *colourCapture(PS_Environment *env, bool stroke, bool combine)
@@ -647,7 +722,7 @@ PS_Item *colourCapture(PS_Environment *env, bool stroke, bool combine)
             endRun(env, PS_CAPTURE_NOT_A_NUMBER);
             break;
         }
-        TGF_Contour *tree = stroke ? strokeOutline(target, c, s->segments, gs) : c;
+        TGF_Contour *tree = stroke ? strokeOutline(target, c, s->segments, gs, env) : c;
         if (!tree)
             continue;
         const int64_t n = treePoints(tree);
@@ -656,7 +731,7 @@ PS_Item *colourCapture(PS_Environment *env, bool stroke, bool combine)
             paint = addToPaint(paint, seen, tree, target->heap);
         } else if (combine) {
             PS_Charge_Work(env, 4 * (n + treePoints(target->contours)));
-            PS_To_BE_Combine(target, tree);
+            combineCharged(target, tree, env);
         } else {
             PS_Charge_Work(env, 4 * n);
             PS_To_BE_Merge(target, tree);
@@ -669,7 +744,7 @@ PS_Item *colourCapture(PS_Environment *env, bool stroke, bool combine)
     if (paint) {
         if (target) {
             PS_Charge_Work(env, 4 * (treePoints(paint) + treePoints(target->contours)));
-            PS_To_BE_Combine(target, paint);
+            combineCharged(target, paint, env);
         } else {
             TGF_Delete_Contour_Tree(paint, nullptr);
         }
@@ -704,12 +779,12 @@ PS_Item *glyphCapture(PS_Environment *env, Glyph form)
             tree = addToPaint(tree, seen, c, signet->heap);
             continue;
         }
-        TGF_Contour *O = w > 0 ? strokeSegments(c, s->segments, w, gs) : pointsToSegments(c, nullptr);
+        TGF_Contour *O = w > 0 ? strokeSegments(c, s->segments, w, gs, env) : pointsToSegments(c, nullptr);
         TGF_Delete_Contour(c, signet->heap);
         if (!O)
             continue;
         if (form == Glyph::StrokeCombine) {
-            TGF_Contour *u = unite(O, united);
+            TGF_Contour *u = unite(O, united, env);
             TGF_Delete_Contour_Tree(O, nullptr);
             TGF_Delete_Contour_Tree(united, nullptr);
             united = u;
@@ -732,7 +807,7 @@ PS_Item *glyphCapture(PS_Environment *env, Glyph form)
         TGF_Tree_Set_Color(tree, key);
     }
     if (tree)
-        PS_To_BE_Combine(signet, tree);
+        combineCharged(signet, tree, env);
     return nullptr;
 }
 
@@ -760,18 +835,7 @@ TGF_Contour *TGF_Tree_To_BE_Points(TGF_Signet *signet, const TGF_Contour *root)
 
 void PS_To_BE_Combine(TGF_Signet *signet, TGF_Contour *tree)
 {
-    if (!signet || !tree)
-        return;
-    TGF_Contour *A = TGF_BE_Tree_To_Segments(tree, nullptr);
-    TGF_Contour *B = TGF_BE_Tree_To_Segments(signet->contours, nullptr);
-    TGF_Contour *R = unite(A, B);
-    TGF_Delete_Contour_Tree(A, nullptr);
-    TGF_Delete_Contour_Tree(B, nullptr);
-    TGF_Delete_Contour_Tree(tree, signet->heap);
-    TGF_Delete_Contour_Tree(signet->contours, signet->heap);
-    signet->contours = TGF_Tree_To_BE_Points(signet, R);
-    TGF_Delete_Contour_Tree(R, nullptr);
-    boxesFromTree(signet);
+    combineCharged(signet, tree, nullptr);
 }
 
 PS_Item *PS_To_BE_Stroke(PS_Environment *env)

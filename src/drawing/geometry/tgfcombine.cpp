@@ -109,15 +109,35 @@ bool fileBands(SegmentBands &sb)
     return true;
 }
 
+TGF_Work_Hook workHook = nullptr;
+void *workContext = nullptr;
+int64_t workPending = 0;
+bool workStopped = false;
+
+// Whether the search may go on after trying n more pairs.
+bool spend(int64_t n)
+{
+    if (!workHook)
+        return true;
+    workPending += n;
+    if (workPending >= 4096 && !workStopped) {
+        workStopped = !workHook(workContext, workPending);
+        workPending = 0;
+    }
+    return !workStopped;
+}
+
 void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
 {
+    if (workStopped)
+        return;
     TGF_Segment *pf = firstSegment(P), *qf = firstSegment(Q);
     static SegmentBands sb;
     sb.ring.clear();
     for (TGF_Segment *s = qf; s; s = after(s, qf))
         sb.ring.push_back(s);
     if (sb.ring.size() < kBandedSegments || !fileBands(sb)) {
-        for (TGF_Segment *r = pf; r; r = after(r, pf)) {
+        for (TGF_Segment *r = pf; r && spend(int64_t(sb.ring.size()) + 1); r = after(r, pf)) {
             if (!TGF_Segment_Box_Meets(r->box, Q->box))
                 continue;
             for (TGF_Segment *s : sb.ring)
@@ -126,7 +146,7 @@ void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
         }
         return;
     }
-    for (TGF_Segment *r = pf; r; r = after(r, pf)) {
+    for (TGF_Segment *r = pf; r && spend(1); r = after(r, pf)) {
         if (!TGF_Segment_Box_Meets(r->box, Q->box))
             continue;
         const TGF_Box_D w = widened(r->box);
@@ -136,7 +156,7 @@ void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
         }
         sb.tried.clear();
         for (int32_t k = sb.band(w.YMin), e = sb.band(w.YMax); k <= e; ++k)
-            for (int32_t j = sb.start[size_t(k)]; j < sb.start[size_t(k) + 1]; ++j) {
+            for (int32_t j = sb.start[size_t(k)], je = sb.start[size_t(k) + 1]; j < je && spend(1); ++j) {
                 const int32_t i = sb.in[size_t(j)];
                 const TGF_Box_D &b = sb.boxes[size_t(i)];
                 if (sb.seen[size_t(i)] == sb.stamp || b.XMin > w.XMax || w.XMin > b.XMax || b.YMin > w.YMax ||
@@ -419,6 +439,14 @@ TGF_Contour *TGF_Tree_To_Segments(const TGF_Contour *root, VM_Heap heap)
 TGF_Contour *TGF_Branch_To_Segments(const TGF_Contour *c, VM_Heap heap)
 {
     return TGF_Copy_Tree_With(c, false, [heap](const TGF_Contour *k) { return TGF_Contour_To_Segments(k, heap); });
+}
+
+void TGF_Set_Work_Hook(TGF_Work_Hook hook, void *context)
+{
+    workHook = hook;
+    workContext = context;
+    workPending = 0;
+    workStopped = false;
 }
 
 TGF_Contour *TGF_Work_List()

@@ -56,6 +56,12 @@ TGF_Contour *TGF_Tree_Unite_Own(TGF_Contour *root, int32_t outer);
 // B unchanged.
 void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&out, VM_Heap heap);
 
+// The crossing searches tell this hook of the segment pairs they try, some thousands at a time;
+// once it answers false they try no more until the hook is set again (the result then misses
+// crossings: its caller gives up on it). None by default.
+using TGF_Work_Hook = bool (*)(void *context, int64_t pairs);
+void TGF_Set_Work_Hook(TGF_Work_Hook hook, void *context);
+
 void TGF_Combine_Signets(const TGF_Signet *S, const TGF_Signet *T, int32_t mode, TGF_Signet *&out);
 void TGF_Overlay_Signets(const TGF_Signet *S, const TGF_Signet *T, TGF_Signet *&out);
 void TGF_Signet_Fill_Overlaps(const TGF_Signet *S, TGF_Signet *&out);
