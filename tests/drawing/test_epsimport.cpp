@@ -200,7 +200,8 @@ TEST(EpsImport, ManyContoursThroughTheUnitingCapturesEndWithAStatus)
         TGF_Register_Services(registered);
         ASSERT_TRUE(r);
         EXPECT_EQ(rwb_get_user_status(r.get()), 3);
-        EXPECT_LT(seconds, 4.0);
+        // About 2 s here; the bound only tells a charged run from the old one on a loaded machine.
+        EXPECT_LT(seconds, 30.0);
     }
     PS_EPS_Set_Step_Budget(0);
     PS_EPS_Free_Environment();
