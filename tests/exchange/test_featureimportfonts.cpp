@@ -39,6 +39,8 @@ TEST(FeatureImportFonts, EveryExportImportsBack)
         {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0},
         {"/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", 0},
         {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
+        // A glyph named "87", which the export leaves out.
+        {"/usr/share/fonts/opentype/freefont/FreeSans.otf", 0},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.font);

@@ -5,18 +5,54 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-void feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
+bool feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
                        const FeaGlyphs &glyphs)
 {
+    const std::vector<uint16_t> kept = feaWritableGlyphs(file, glyphs, members, count);
+    if (kept.empty() && count > 0)
+        return false;
     fputs(head, file);
-    for (int32_t i = 0; i < count; ++i) {
-        feaPutGlyph(file, glyphs, members[i]);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        feaPutGlyph(file, glyphs, kept[i]);
         fputc(' ', file);
         if ((i + 1) % 5 == 0)
             fputs("\n        ", file);
     }
     fputs("];\n", file);
+    return true;
+}
+
+bool feaCoverageKept(FILE *file, const CoverageTable *coverage, const FeaGlyphs &glyphs, std::vector<uint16_t> &kept)
+{
+    int32_t count = 0;
+    uint16_t *list = CoverageGlyphList(coverage, &count);
+    kept = feaWritableGlyphs(file, glyphs, list, count);
+    free(list);
+    return !kept.empty() || count <= 0;
+}
+
+std::vector<bool> feaEmptiedClasses(const ExpandedClassDef *expanded, const FeaGlyphs &glyphs)
+{
+    const int32_t top = expanded && expanded->maxClass > 0 ? expanded->maxClass : 0;
+    std::vector<bool> any(size_t(top) + 1, false), sayable(size_t(top) + 1, false);
+    for (int32_t i = 0; expanded && i < expanded->numGIDsClass0; ++i) {
+        any[0] = true;
+        if (feaGlyphSayable(glyphs, expanded->pGIDsClass0[i])) {
+            sayable[0] = true;
+            break;
+        }
+    }
+    for (int32_t i = 0; expanded && i < expanded->numGIDs; ++i) {
+        const uint16_t c = expanded->pClassValues[i];
+        any[c] = true;
+        sayable[c] = sayable[c] || feaGlyphSayable(glyphs, expanded->pGIDs[i]);
+    }
+    std::vector<bool> emptied(size_t(top) + 1, false);
+    for (size_t c = 0; c < emptied.size(); ++c)
+        emptied[c] = any[c] && !sayable[c];
+    return emptied;
 }
 
 namespace {
@@ -64,17 +100,14 @@ void putLookupsAt(FILE *file, uint16_t kind, uint32_t position, const SequenceLo
         }
 }
 
-void coverageList(FILE *file, const CoverageTable *coverage, const char *close, const FeaGlyphs &glyphs)
+void coverageList(FILE *file, const std::vector<uint16_t> &list, const char *close, const FeaGlyphs &glyphs)
 {
-    int32_t count = 0;
-    uint16_t *list = CoverageGlyphList(coverage, &count);
     fputs(" [", file);
-    for (int32_t i = 0; i < count; ++i) {
-        feaPutGlyph(file, glyphs, list[i]);
+    for (uint16_t g : list) {
+        feaPutGlyph(file, glyphs, g);
         fputc(' ', file);
     }
     fputs(close, file);
-    free(list);
 }
 
 } // namespace
@@ -106,6 +139,7 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
             for (uint32_t m = 1; m < set.rules[r].glyphCount && !zeroUsed; ++m)
                 zeroUsed = set.rules[r].inputClasses[m - 1] == 0;
     }
+    const std::vector<bool> emptied = feaEmptiedClasses(e, glyphs);
     if (zeroUsed)
         classStatement(file, e, 0, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
     for (int32_t c = 1; c <= e->maxClass; ++c)
@@ -116,6 +150,11 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
         const ContextClassSet &set = st->classSets[j];
         for (uint32_t r = 0; r < set.ruleCount; ++r) {
             const ContextClassRule &rule = set.rules[r];
+            bool lost = feaEmptiedClass(emptied, j);
+            for (uint32_t m = 1; m < rule.glyphCount; ++m)
+                lost = lost || feaEmptiedClass(emptied, rule.inputClasses[m - 1]);
+            if (lost)
+                continue;
             // A rule that applies nothing only stops later rules from matching.
             fprintf(file, rule.lookupCount ? "    pos @cc_%u_%u_match_%u' " : "    ignore pos @cc_%u_%u_match_%u' ", L,
                     S, j);
@@ -189,10 +228,13 @@ void chainPosFormat2(uint32_t L, uint32_t S, const LookupListTable *lookups, con
         return done();
     }
     if (defs[0] && defs[1] && !defs[2]) {
+        const std::vector<bool> back = feaEmptiedClasses(defs[0], glyphs), input = feaEmptiedClasses(defs[1], glyphs);
         uint32_t r = 0;
         for (int64_t b = 1; b <= B; ++b)
             for (int64_t i = 1; i <= I; ++i, ++r) {
                 const ChainContextClassRule &rule = set.rules[r];
+                if (feaEmptiedClass(back, uint32_t(b)) || feaEmptiedClass(input, uint32_t(i)))
+                    continue;
                 fprintf(file, "    pos @cc_%u_%u_back_%lld ", L, S, (long long)b);
                 fprintf(file, " @cc_%u_%u_input_%lld' ", L, S, (long long)i);
                 if (rule.lookupCount)
@@ -220,14 +262,27 @@ void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *l
     if (sub->SubstFormat != 3 || !sub->subtable)
         return;
     const auto *st = static_cast<const ChainContextPosFormat3Subtable *>(sub->subtable);
+    // Every position in text order; a position that loses all its glyphs
+    // loses the rule.
+    std::vector<std::vector<uint16_t>> back(st->backtrackGlyphCount), input(st->inputGlyphCount),
+        ahead(st->lookaheadGlyphCount);
+    bool kept = true;
+    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
+        kept = feaCoverageKept(file, &st->backtrackCoverages[b], glyphs, back[b]) && kept;
+    for (uint32_t k = 0; k < st->inputGlyphCount; ++k)
+        kept = feaCoverageKept(file, &st->inputCoverages[k], glyphs, input[k]) && kept;
+    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
+        kept = feaCoverageKept(file, &st->lookaheadCoverages[a], glyphs, ahead[a]) && kept;
+    if (!kept)
+        return;
     fputs(st->posCount ? "    pos " : "    ignore pos ", file);
     for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
-        coverageList(file, &st->backtrackCoverages[b], "] ", glyphs);
+        coverageList(file, back[b], "] ", glyphs);
     for (uint32_t k = 0; k < st->inputGlyphCount; ++k) {
-        coverageList(file, &st->inputCoverages[k], "]' ", glyphs);
+        coverageList(file, input[k], "]' ", glyphs);
         putLookupsAt(file, 2, k, st->posLookupRecords, st->posCount, lookups, false);
     }
     for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
-        coverageList(file, &st->lookaheadCoverages[a], "] ", glyphs);
+        coverageList(file, ahead[a], "] ", glyphs);
     fputs(";\n", file);
 }

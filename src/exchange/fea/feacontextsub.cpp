@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,7 @@ void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *look
         feaClassStatement(file, head, e->pGIDsClass0, e->numGIDsClass0 > 0 ? e->numGIDsClass0 : 0, glyphs);
         printf("Done printing  class 0.\n");
     }
+    const std::vector<bool> emptied = feaEmptiedClasses(e, glyphs);
     uint16_t *members = static_cast<uint16_t *>(calloc(size_t(e->numGIDs > 0 ? e->numGIDs : 1), sizeof(uint16_t)));
     for (int32_t c = 1; members && c <= e->maxClass; ++c) {
         int32_t n = 0;
@@ -75,6 +77,11 @@ void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *look
         const ContextClassSet &set = st->classSets[k];
         for (uint32_t r = 0; r < set.ruleCount; ++r) {
             const ContextClassRule &rule = set.rules[r];
+            bool lost = feaEmptiedClass(emptied, k);
+            for (uint32_t p = 1; p < rule.glyphCount; ++p)
+                lost = lost || feaEmptiedClass(emptied, rule.inputClasses[p - 1]);
+            if (lost)
+                continue;
             // A rule that applies nothing only stops later rules from matching.
             fprintf(file, rule.lookupCount ? "    sub @cc_%u_%u_match_%u' " : "    ignore sub @cc_%u_%u_match_%u' ",
                     L, S, k);
@@ -232,8 +239,17 @@ int chainPatternRules(uint32_t L, uint32_t S, const LookupListTable *lookups, co
 
 void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, uint32_t S,
                                const uint16_t *firstGlyphs, int32_t firstCount, const LookupListTable *lookups,
-                               const FeaGlyphs &glyphs, FILE *file)
+                               const std::vector<bool> emptied[3], const FeaGlyphs &glyphs, FILE *file)
 {
+    bool lost = false;
+    for (uint32_t b = 0; b < rule.backtrackGlyphCount; ++b)
+        lost = lost || feaEmptiedClass(emptied[0], rule.backtrackClasses[b]);
+    for (uint32_t p = 1; p < rule.inputGlyphCount; ++p)
+        lost = lost || feaEmptiedClass(emptied[1], rule.inputClasses[p - 1]);
+    for (uint32_t a = 0; a < rule.lookaheadGlyphCount; ++a)
+        lost = lost || feaEmptiedClass(emptied[2], rule.lookaheadClasses[a]);
+    if (lost)
+        return;
     fputs(rule.lookupCount ? "\n    sub " : "\n    ignore sub ", file);
     for (uint32_t b = rule.backtrackGlyphCount; b-- > 0;)
         fprintf(file, "@cc_%u_%u_back_%u ", L, S, rule.backtrackClasses[b]);
@@ -275,9 +291,12 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
             for (uint32_t i = 0; i < rule.lookaheadGlyphCount; ++i)
                 zeroUsed[2] = zeroUsed[2] || rule.lookaheadClasses[i] == 0;
         }
+    std::vector<bool> emptied[3];
     for (int k = 0; k < 3; ++k)
-        if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count)))
+        if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count))) {
             dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file, zeroUsed[k]);
+            emptied[k] = feaEmptiedClasses(defs[k], glyphs);
+        }
     int32_t covered = 0;
     uint16_t *coverage = CoverageGlyphList(st->coverage, &covered);
     uint16_t *first = static_cast<uint16_t *>(calloc(size_t(covered > 0 ? covered : 1), sizeof(uint16_t)));
@@ -290,13 +309,13 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
     for (uint32_t k = 0; first && inputClass && covered > 0 && k < st->chainClassSetCount; ++k) {
         int32_t n = 0;
         for (int32_t i = 0; i < covered; ++i)
-            if (inputClass[coverage[i]] == k)
+            if (inputClass[coverage[i]] == k && feaGlyphWritable(file, glyphs, coverage[i]))
                 first[n++] = coverage[i];
         if (!n)
             continue;
         const ChainContextClassSet &set = st->chainClassSets[k];
         for (uint32_t r = 0; r < set.ruleCount; ++r)
-            dumpChainSubClassRule2fea(set.rules[r], L, S, first, n, lookups, glyphs, file);
+            dumpChainSubClassRule2fea(set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
     }
     free(inputClass);
     free(first);
@@ -307,19 +326,16 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
     return result;
 }
 
-void coverageItem(FILE *file, const CoverageTable *coverage, const char *close, const FeaGlyphs &glyphs)
+void coverageItem(FILE *file, const std::vector<uint16_t> &list, const char *close, const FeaGlyphs &glyphs)
 {
-    int32_t count = 0;
-    uint16_t *list = CoverageGlyphList(coverage, &count);
-    if (count > 0) {
+    if (!list.empty()) {
         fputc('[', file);
-        for (int32_t i = 0; i < count; ++i) {
-            feaPutGlyph(file, glyphs, list[i]);
+        for (uint16_t g : list) {
+            feaPutGlyph(file, glyphs, g);
             fputc(' ', file);
         }
         fputs(close, file);
     }
-    free(list);
 }
 
 } // namespace
@@ -341,14 +357,27 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
         return;
     }
     const auto *st = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
+    // Every position in text order; a position that loses all its glyphs
+    // loses the rule.
+    std::vector<std::vector<uint16_t>> back(st->backtrackGlyphCount), input(st->inputGlyphCount),
+        ahead(st->lookaheadGlyphCount);
+    bool kept = true;
+    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
+        kept = feaCoverageKept(file, &st->backtrackCoverages[b], glyphs, back[b]) && kept;
+    for (uint32_t i = 0; i < st->inputGlyphCount; ++i)
+        kept = feaCoverageKept(file, &st->inputCoverages[i], glyphs, input[i]) && kept;
+    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
+        kept = feaCoverageKept(file, &st->lookaheadCoverages[a], glyphs, ahead[a]) && kept;
+    if (!kept)
+        return;
     fputs(st->substCount ? "    sub " : "    ignore sub ", file);
     for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
-        coverageItem(file, &st->backtrackCoverages[b], "] ", glyphs);
+        coverageItem(file, back[b], "] ", glyphs);
     for (uint32_t i = 0; i < st->inputGlyphCount; ++i) {
-        coverageItem(file, &st->inputCoverages[i], "]' ", glyphs);
+        coverageItem(file, input[i], "]' ", glyphs);
         lookupAt(file, i, st->substLookupRecords, st->substCount, lookups, false, "lookup %s ");
     }
     for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
-        coverageItem(file, &st->lookaheadCoverages[a], "] ", glyphs);
+        coverageItem(file, ahead[a], "] ", glyphs);
     fputs(";\n", file);
 }

@@ -83,8 +83,10 @@ void printGsubLookupList(const LookupListTable *lookups, const char *label)
         const SubTableStruct *first = l.subTables && l.subTableCount ? &l.subTables[0] : nullptr;
         const int format = first ? first->SubstFormat : 0;
         if (l.lookupType >= 1 && l.lookupType <= 6) {
-            printf("LookupType %s, Format %d Index %d Flags %x in %s\n", LookupTypeName(1, l.lookupType), format,
-                   int(n), unsigned(l.lookupFlag), in);
+            // The listing names single lookups without the table's letter, as it always has.
+            const char *type = l.lookupType == 1 ? "SUB_LOOKUP_TYPE_SINGLE" : LookupTypeName(1, l.lookupType);
+            printf("LookupType %s, Format %d Index %d Flags %x in %s\n", type, format, int(n),
+                   unsigned(l.lookupFlag), in);
         } else if (l.lookupType == 7) {
             printf("LookupType GSUB_LOOKUP_TYPE_EXTENSION:, Format %d Index %d Flags %x in %s\n", format, int(n),
                    unsigned(l.lookupFlag), in);

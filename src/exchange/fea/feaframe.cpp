@@ -57,6 +57,21 @@ bool feaNameNeedsBackslash(const char *name)
     return false;
 }
 
+bool feaNameSayable(const char *name)
+{
+    // The compiler's glyph names: letters, digits, periods and underscores,
+    // no digit first (a backslash and digits are a CID), and with the
+    // backslash at most 63 characters.
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; };
+    if (!name || !letter(name[0]))
+        return false;
+    size_t n = 0;
+    for (; name[n]; ++n)
+        if (!letter(name[n]) && !(name[n] >= '0' && name[n] <= '9'))
+            return false;
+    return n <= 62;
+}
+
 void feaPutBareGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
 {
     char buf[16];
@@ -101,6 +116,8 @@ namespace {
 // and the language systems whose required feature it has marked.
 std::vector<std::string> *g_losses = nullptr;
 std::vector<std::string> g_required;
+// The glyphs whose loss it has said.
+std::vector<uint32_t> g_leftOut;
 } // namespace
 
 bool feaClaimRequired(const char *script, const char *language)
@@ -122,6 +139,52 @@ void feaLoss(FILE *file, const char *format, ...)
     fprintf(file, "# %s\n", text);
     if (g_losses)
         g_losses->push_back(text);
+}
+
+bool feaGlyphSayable(const FeaGlyphs &glyphs, uint32_t gid)
+{
+    char buf[16];
+    const char *name = feaGlyphName(glyphs, gid, buf);
+    return name == buf || feaNameSayable(name);
+}
+
+bool feaGlyphWritable(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
+{
+    if (feaGlyphSayable(glyphs, gid))
+        return true;
+    char buf[16];
+    const char *name = feaGlyphName(glyphs, gid, buf);
+    if (std::find(g_leftOut.begin(), g_leftOut.end(), gid) == g_leftOut.end()) {
+        g_leftOut.push_back(gid);
+        feaLoss(file, "glyph '%s' is left out of every rule and class: the syntax cannot write its name", name);
+    }
+    return false;
+}
+
+bool feaAllWritable(FILE *file, const FeaGlyphs &glyphs, std::initializer_list<uint32_t> gids)
+{
+    bool all = true;
+    for (uint32_t gid : gids)
+        all = feaGlyphWritable(file, glyphs, gid) && all;
+    return all;
+}
+
+bool feaAllWritable(FILE *file, const FeaGlyphs &glyphs, const uint16_t *list, int32_t count)
+{
+    bool all = true;
+    for (int32_t i = 0; list && i < count; ++i)
+        all = feaGlyphWritable(file, glyphs, list[i]) && all;
+    return all;
+}
+
+std::vector<uint16_t> feaWritableGlyphs(FILE *file, const FeaGlyphs &glyphs, const uint16_t *list, int32_t count)
+{
+    std::vector<uint16_t> kept;
+    kept.reserve(size_t(count > 0 ? count : 0));
+    for (int32_t i = 0; list && i < count; ++i)
+        if (feaGlyphWritable(file, glyphs, list[i]))
+            kept.push_back(list[i]);
+    return kept;
 }
 
 // ---- Language systems
@@ -481,6 +544,18 @@ struct BlockWriter {
     }
 };
 
+// The lookupflag line. The file has no mark attachment classes, so a type
+// there would make a compiler that keeps it skip every mark: the lookup
+// takes every mark instead, and the loss is said.
+void writeLookupFlag(FILE *file, const char *table, uint32_t i, uint16_t flag)
+{
+    if (flag >> 8)
+        feaLoss(file, "the mark attachment type %d of lookup %s_LOOKUP_%05u is lost: the file has no mark attachment "
+                      "classes, and the lookup takes every mark",
+                flag >> 8, table, i);
+    fprintf(file, " lookupflag %d;\n", flag & 0xFF);
+}
+
 void BlockWriter::writeBlock(uint32_t i)
 {
     const uint16_t kind = info->kind;
@@ -507,7 +582,7 @@ void BlockWriter::writeBlock(uint32_t i)
                                     : (lookup.lookupType == 6 || lookup.lookupType == 7);
     uint16_t unwrapped = lookup.lookupType;
     if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
-        fprintf(file, " lookupflag %d;\n", li.lookupFlag);
+        writeLookupFlag(file, table, i, li.lookupFlag);
         feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
         fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
         return;
@@ -519,7 +594,7 @@ void BlockWriter::writeBlock(uint32_t i)
         // pair subtables keeps them apart.
         const bool classPairs = kind == 2 && unwrapped == 2 && pairSubtableFormat(lookup.lookupType, lookup.subTables[s]) == 2;
         if (s == 0)
-            fprintf(file, " lookupflag %d;\n", li.lookupFlag);
+            writeLookupFlag(file, table, i, li.lookupFlag);
         else if (kind == 2 && unwrapped == 2 ? classPairs && classPairsBefore : !noBreaks)
             fputs(" subtable;\n", file);
         classPairsBefore = classPairsBefore || classPairs;
@@ -647,18 +722,22 @@ void writePlaceholderFeature(FILE *file, uint16_t kind, const char *tag,
     if (systems.empty())
         return;
     const char *name = kind == 2 ? "GPOS_KEEP_LANGSYS" : "GSUB_KEEP_LANGSYS";
+    // Any glyph does; the first one the file can name.
+    uint32_t any = 0;
+    while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
+        ++any;
     fprintf(file, "# Keeps the language systems that have no feature in the font (see the notes above).\n"
                   "lookup %s {\n",
             name);
     if (kind == 2) {
         fputs("    pos ", file);
-        feaPutGlyph(file, glyphs, 0);
+        feaPutGlyph(file, glyphs, any);
         fputs(" <0 0 0 0>;\n", file);
     } else {
         fputs("    sub ", file);
-        feaPutGlyph(file, glyphs, 0);
+        feaPutGlyph(file, glyphs, any);
         fputs(" by ", file);
-        feaPutGlyph(file, glyphs, 0);
+        feaPutGlyph(file, glyphs, any);
         fputs(";\n", file);
     }
     fprintf(file, "} %s;\n\nfeature %s {\n", name, tag);
@@ -678,6 +757,7 @@ int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGly
 {
     g_losses = losses;
     g_required.clear();
+    g_leftOut.clear();
     int status = 0;
     LangSysList *langSys[2] = {nullptr, nullptr};
     LookupInfoList *info[2] = {nullptr, nullptr};

@@ -17,3 +17,8 @@ void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &looku
 // Whether the file may still mark a required feature for this language
 // system: a compiler takes one per language system for both tables.
 bool feaClaimRequired(const char *script, const char *language);
+// The glyphs of a coverage that can stand in the file, in kept; false when
+// it had some and lost them all (its rule is lost then).
+bool feaCoverageKept(FILE *file, const CoverageTable *coverage, const FeaGlyphs &glyphs, std::vector<uint16_t> &kept);
+// Whether class c is one that feaEmptiedClasses found emptied.
+inline bool feaEmptiedClass(const std::vector<bool> &emptied, uint32_t c) { return c < emptied.size() && emptied[c]; }

@@ -51,6 +51,8 @@ void dumpSingleAdjustment2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs
             values = st->valueRecords[i];
         else
             break;
+        if (!feaGlyphWritable(file, glyphs, covered.glyphs[i]))
+            continue;
         fputs("    pos ", file);
         feaPutGlyph(file, glyphs, covered.glyphs[i]);
         fputc(' ', file);
@@ -72,6 +74,8 @@ void dumpPairAdjustment2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, 
             const PairSetTable &set = st->pairSets[p];
             for (uint32_t r = 0; r < set.pairValueCount; ++r) {
                 const PairValueRecord &rec = set.pairValueRecords[r];
+                if (!feaAllWritable(file, glyphs, {uint32_t(first), rec.secondGlyph}))
+                    continue;
                 fputs("    pos ", file);
                 feaPutGlyph(file, glyphs, uint32_t(first));
                 fputc(' ', file);
@@ -105,16 +109,21 @@ void dumpPairAdjustment2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, 
     ClassZeroCoverageGlyphs(first, st->coverage);
     // Member counts by class (index 0 of the first definition: the covered class-0 glyphs).
     std::vector<int32_t> firstCount(st->class1Count, 0), secondCount(st->class2Count, 0);
+    // Only glyphs that can stand in the file count.
     for (int32_t k = 0; k < first->numGIDs; ++k)
-        if (first->pClassValues[k] > 0 && first->pClassValues[k] < st->class1Count)
+        if (first->pClassValues[k] > 0 && first->pClassValues[k] < st->class1Count
+            && feaGlyphWritable(file, glyphs, first->pGIDs[k]))
             ++firstCount[first->pClassValues[k]];
     for (int32_t k = 0; k < second->numGIDs; ++k)
-        if (second->pClassValues[k] > 0 && second->pClassValues[k] < st->class2Count)
+        if (second->pClassValues[k] > 0 && second->pClassValues[k] < st->class2Count
+            && feaGlyphWritable(file, glyphs, second->pGIDs[k]))
             ++secondCount[second->pClassValues[k]];
     if (st->class1Count)
-        firstCount[0] = ClassMemberCount(first, -1);
+        firstCount[0] = int32_t(feaWritableGlyphs(file, glyphs, first->pCoveredGIDsClass0,
+                                                  first->numCoveredGIDsClass0).size());
     if (st->class2Count)
-        secondCount[0] = ClassMemberCount(second, 0);
+        secondCount[0] = int32_t(feaWritableGlyphs(file, glyphs, second->pGIDsClass0,
+                                                   ClassMemberCount(second, 0)).size());
     for (uint32_t i = 0; i < st->class1Count; ++i) {
         const int32_t firstClass = i == 0 ? -1 : int32_t(i);
         if (!firstCount[i])
@@ -179,6 +188,8 @@ void dumpCursive2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *f
     }
     for (int32_t i = 0; i < covered.count; ++i) {
         const EntryExitRecord &rec = st->entryExitRecords[i];
+        if (!feaGlyphWritable(file, glyphs, covered.glyphs[i]))
+            continue;
         fputs("    pos cursive ", file);
         feaPutGlyph(file, glyphs, covered.glyphs[i]);
         fputc(' ', file);
@@ -188,15 +199,24 @@ void dumpCursive2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *f
     }
 }
 
-void markClassLines(const MarkArrayTable &marks, const CoverageTable *coverage, uint16_t classCount, uint32_t L,
-                    uint32_t S, bool formatTwoBlank, const FeaGlyphs &glyphs, FILE *file)
+// The mark classes; returns per class whether it lost every mark (a
+// statement may not name it then).
+std::vector<bool> markClassLines(const MarkArrayTable &marks, const CoverageTable *coverage, uint16_t classCount,
+                                 uint32_t L, uint32_t S, bool formatTwoBlank, const FeaGlyphs &glyphs, FILE *file)
 {
     GlyphList covered(coverage);
+    std::vector<bool> lost(classCount, false), kept(classCount, false);
     for (uint32_t c = 0; c < classCount; ++c)
         for (uint32_t m = 0; m < marks.MarkCount && m < uint32_t(covered.count); ++m) {
             const MarkRecord &rec = marks.markRecords[m];
             if (rec.markClass != c)
                 continue;
+            if (!feaGlyphWritable(file, glyphs, covered.glyphs[m])) {
+                lost[c] = !kept[c];
+                continue;
+            }
+            lost[c] = false;
+            kept[c] = true;
             fputs("    markClass [", file);
             feaPutGlyph(file, glyphs, covered.glyphs[m]);
             fputs(" ] ", file);
@@ -209,6 +229,7 @@ void markClassLines(const MarkArrayTable &marks, const CoverageTable *coverage, 
             feaNote(file, "ERROR: mark record %u has class %u of %u classes: left out\n", m,
                     marks.markRecords[m].markClass, classCount);
         }
+    return lost;
 }
 
 void dumpMarkAttachment2fea(const SubTableStruct *sub, uint32_t L, uint32_t S, int kind, const FeaGlyphs &glyphs,
@@ -223,14 +244,24 @@ void dumpMarkAttachment2fea(const SubTableStruct *sub, uint32_t L, uint32_t S, i
     fprintf(file, "        # Offset to BaseCoverage table %d\n", st->baseCoverageOffset);
     fprintf(file, "        # ClassCount %d\n", st->classCount);
     fputs("        # ---------------\n        # MarkArray table\n        # ---------------\n", file);
-    markClassLines(st->markArray, st->markCoverage, st->classCount, L, S, true, glyphs, file);
+    const std::vector<bool> lost =
+        markClassLines(st->markArray, st->markCoverage, st->classCount, L, S, true, glyphs, file);
+    uint32_t lastClass = st->classCount;
+    for (uint32_t c = 0; c < st->classCount; ++c)
+        if (!lost[c])
+            lastClass = c;
     fputs("        # ---------------\n        # BaseArray table\n        # ---------------\n", file);
     GlyphList bases(st->baseCoverage);
-    for (uint32_t b = 0; b < st->baseArray.BaseCount && b < uint32_t(bases.count) && st->classCount; ++b) {
+    for (uint32_t b = 0; b < st->baseArray.BaseCount && b < uint32_t(bases.count) && lastClass < st->classCount;
+         ++b) {
+        if (!feaGlyphWritable(file, glyphs, bases.glyphs[b]))
+            continue;
         fputs(kind == 2 ? "    pos mark " : "    pos base ", file);
         feaPutGlyph(file, glyphs, bases.glyphs[b]);
         fputs(" \n", file);
-        for (uint32_t c = 0; c < st->classCount; ++c) {
+        for (uint32_t c = 0; c <= lastClass; ++c) {
+            if (lost[c])
+                continue;
             const BaseAnchorRecord &rec = st->baseArray.baseRecords[b][c];
             // An absent anchor attaches nothing; zeros would attach the mark at the origin.
             if (rec.anchorOffset == 0)
@@ -238,7 +269,7 @@ void dumpMarkAttachment2fea(const SubTableStruct *sub, uint32_t L, uint32_t S, i
             else
                 fprintf(file, "        <anchor %d %d> ", rec.anchor.xCoordinate, rec.anchor.yCoordinate);
             fprintf(file, "mark @MARKS_CLASS_%u_LUT%u_SUB%u ", c, L, S);
-            fputs(c + 1 == st->classCount ? ";\n" : "\n", file);
+            fputs(c == lastClass ? ";\n" : "\n", file);
         }
     }
     if (st->baseArray.BaseCount != uint32_t(bases.count))
@@ -254,14 +285,15 @@ void dumpMarkToLigature2fea(const SubTableStruct *sub, uint32_t L, uint32_t S, c
         feaNote(file, "Error: <fillMarkToLigatureSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n");
         return;
     }
-    markClassLines(st->markArray, st->markCoverage, st->classCount, L, S, false, glyphs, file);
+    const std::vector<bool> lost =
+        markClassLines(st->markArray, st->markCoverage, st->classCount, L, S, false, glyphs, file);
     GlyphList ligatures(st->ligatureCoverage);
     if (st->ligatureArray.LigCount != ligatures.count)
         feaNote(file, "ERROR: Unexpected: pMLPF1S->LArrT.LigCount != num_vals_LigCoverage %d %d\n",
                 st->ligatureArray.LigCount, ligatures.count);
     for (uint32_t j = 0; j < st->ligatureArray.LigCount && j < uint32_t(ligatures.count); ++j) {
         const LigatureAttachTable &attach = st->ligatureArray.ligatureAttaches[j];
-        if (!attach.componentCount || !st->classCount)
+        if (!attach.componentCount || !st->classCount || !feaGlyphWritable(file, glyphs, ligatures.glyphs[j]))
             continue;
         // One statement per ligature, its components joined by ligComponent:
         // a statement per component would make one-component ligatures.
@@ -274,7 +306,7 @@ void dumpMarkToLigature2fea(const SubTableStruct *sub, uint32_t L, uint32_t S, c
             const ComponentRecord &component = attach.componentRecords[k];
             bool any = false;
             for (uint32_t c = 0; c < st->classCount; ++c) {
-                if (component.ligatureAnchorOffsets[c] == 0)
+                if (component.ligatureAnchorOffsets[c] == 0 || lost[c])
                     continue;
                 const AnchorTable &a = component.ligatureAnchors[c];
                 fprintf(file, "<anchor %d %d> mark @MARKS_CLASS_%u_LUT%u_SUB%u ", a.xCoordinate, a.yCoordinate, c,
@@ -398,17 +430,21 @@ void dumpAnchor2fea(const AnchorTable *anchor, FILE *file, int indentation)
 void dumpClassMembers2fea(const ExpandedClassDef *expanded, int32_t cls, const FeaGlyphs &glyphs, FILE *file)
 {
     char buf[16];
+    auto add = [&](uint16_t gid) {
+        if (feaGlyphWritable(file, glyphs, gid))
+            classLineAdd(feaGlyphName(glyphs, gid, buf), file);
+    };
     classLineBegin();
     if (cls == -1) {
         for (int32_t i = 0; i < expanded->numCoveredGIDsClass0; ++i)
-            classLineAdd(feaGlyphName(glyphs, expanded->pCoveredGIDsClass0[i], buf), file);
+            add(expanded->pCoveredGIDsClass0[i]);
     } else if (cls == 0) {
         for (int32_t i = 0; i < expanded->numGIDsClass0; ++i)
-            classLineAdd(feaGlyphName(glyphs, expanded->pGIDsClass0[i], buf), file);
+            add(expanded->pGIDsClass0[i]);
     } else {
         for (int32_t i = 0; i < expanded->numGIDs; ++i)
             if (expanded->pClassValues[i] == cls)
-                classLineAdd(feaGlyphName(glyphs, expanded->pGIDs[i], buf), file);
+                add(expanded->pGIDs[i]);
     }
     classLineFlush(file);
 }

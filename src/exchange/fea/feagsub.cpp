@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,10 +27,13 @@ void dumpSubTableSingle2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, 
         const auto *st = static_cast<const SingleSubstFormat1Subtable *>(sub->subtable);
         Covered covered(&st->coverage);
         for (int32_t i = 0; i < covered.count; ++i) {
+            const uint16_t target = uint16_t(covered.glyphs[i] + st->deltaGlyphId);
+            if (!feaAllWritable(file, glyphs, {covered.glyphs[i], target}))
+                continue;
             fputs("    sub ", file);
             feaPutGlyph(file, glyphs, covered.glyphs[i]);
             fputs(" by ", file);
-            feaPutGlyph(file, glyphs, uint16_t(covered.glyphs[i] + st->deltaGlyphId));
+            feaPutGlyph(file, glyphs, target);
             fputs(";\n", file);
         }
         return;
@@ -38,6 +42,8 @@ void dumpSubTableSingle2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, 
         const auto *st = static_cast<const SingleSubstFormat2Subtable *>(sub->subtable);
         Covered covered(&st->coverage);
         for (int32_t i = 0; i < covered.count && i < st->glyphCount; ++i) {
+            if (!feaAllWritable(file, glyphs, {covered.glyphs[i], st->substituteGlyphIds[i]}))
+                continue;
             fputs("    sub ", file);
             feaPutGlyph(file, glyphs, covered.glyphs[i]);
             fputs(" by ", file);
@@ -69,6 +75,12 @@ void dumpSubTableMultiple2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs
         feaNote(file, "ERROR: unexpected, NumberOfCoverageValues %d != SequenceCount %d\n", covered.count,
                 st->sequenceCount);
     for (int32_t i = 0; i < covered.count && i < st->sequenceCount; ++i) {
+        // A sequence without one of its glyphs would be another substitution.
+        const SequenceTable &sequence = st->sequences[i];
+        bool writable = feaGlyphWritable(file, glyphs, covered.glyphs[i]);
+        writable = feaAllWritable(file, glyphs, sequence.substituteGlyphIds, sequence.glyphCount) && writable;
+        if (!writable)
+            continue;
         fputs("    sub ", file);
         feaPutGlyph(file, glyphs, covered.glyphs[i]);
         fputs(" by ", file);
@@ -94,14 +106,19 @@ void dumpSubTableAlternate2fea(const SubTableStruct *sub, const FeaGlyphs &glyph
         fprintf(stderr, "Number of coverage values %d does not match number of AlternateSets %d ! ", covered.count,
                 st->alternateSetCount);
     for (int32_t i = 0; i < covered.count && i < st->alternateSetCount; ++i) {
+        const AlternateSetTable &set = st->alternateSets[i];
+        const bool writable = feaGlyphWritable(file, glyphs, covered.glyphs[i]);
+        const std::vector<uint16_t> alternates =
+            feaWritableGlyphs(file, glyphs, set.alternateGlyphIds, int32_t(set.glyphCount));
+        if (!writable || (alternates.empty() && set.glyphCount))
+            continue;
         fputs("    sub ", file);
         feaPutGlyph(file, glyphs, covered.glyphs[i]);
         fputs(" from [", file);
-        const AlternateSetTable &set = st->alternateSets[i];
-        for (uint32_t k = 0; k < set.glyphCount; ++k) {
+        for (size_t k = 0; k < alternates.size(); ++k) {
             if (k)
                 fputc(' ', file);
-            feaPutGlyph(file, glyphs, set.alternateGlyphIds[k]);
+            feaPutGlyph(file, glyphs, alternates[k]);
         }
         fputs("];\n", file);
     }
@@ -119,6 +136,25 @@ void dumpSubTableLigature2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs
         const LigatureSetTable &set = st->ligatureSets[i];
         for (uint32_t l = 0; l < set.ligatureCount; ++l) {
             const LigatureTable &lig = set.ligatures[l];
+            const uint32_t components = lig.componentCount ? lig.componentCount - 1u : 0u;
+            // A ligature of the same components as an earlier one of the set
+            // never applies; a compiler that keeps the later one of such
+            // rules would change the font.
+            bool shadowed = false;
+            for (uint32_t e = 0; e < l && !shadowed; ++e) {
+                const LigatureTable &earlier = set.ligatures[e];
+                shadowed = earlier.componentCount == lig.componentCount
+                           && (components == 0
+                               || memcmp(earlier.componentGlyphIds, lig.componentGlyphIds,
+                                         components * sizeof(uint16_t)) == 0);
+            }
+            if (shadowed)
+                continue;
+            bool writable = feaGlyphWritable(file, glyphs, covered.glyphs[i]);
+            writable = feaAllWritable(file, glyphs, lig.componentGlyphIds, int32_t(components)) && writable;
+            writable = feaGlyphWritable(file, glyphs, lig.ligatureGlyph) && writable;
+            if (!writable)
+                continue;
             fputs("    sub ", file);
             feaPutGlyph(file, glyphs, covered.glyphs[i]);
             fputc(' ', file);

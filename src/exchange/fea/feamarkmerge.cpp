@@ -133,6 +133,8 @@ void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &looku
             if (rec.markClass >= parts[s].classCount)
                 continue;
             const uint16_t g = parts[s].marks[m];
+            if (!feaGlyphWritable(file, glyphs, g))
+                continue;
             if (!first.count(g)) {
                 first[g] = {rec.markAnchor.xCoordinate, rec.markAnchor.yCoordinate};
                 markOrder.push_back(g);
@@ -166,6 +168,8 @@ void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &looku
         }
     const char *statement = type == 4 ? "    pos base " : type == 6 ? "    pos mark " : "    pos ligature ";
     for (uint16_t g : targetOrder) {
+        if (!feaGlyphWritable(file, glyphs, g))
+            continue;
         const auto &at = where[g];
         const uint32_t components = parts[at[0].first].components(at[0].second);
         std::string text;

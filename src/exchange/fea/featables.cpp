@@ -20,7 +20,7 @@ void gdefClass(FILE *file, const ExpandedClassDef *e, int c, const FeaGlyphs &gl
     fprintf(file, "@%s = [", kGlyphClassNames[c]);
     int items = 1; // the opening counts as one
     for (int32_t i = 0; i < e->numGIDs; ++i) {
-        if (e->pClassValues[i] != c)
+        if (e->pClassValues[i] != c || !feaGlyphSayable(glyphs, e->pGIDs[i]))
             continue;
         feaPutGlyph(file, glyphs, e->pGIDs[i]);
         fputc(' ', file);
@@ -39,8 +39,10 @@ void dumpGDEF2fea(const GdefTables *gdef, FILE *file, const FeaGlyphs &glyphs)
     ExpandedClassDef *classes = nullptr;
     if (gdef->glyphClassDefOffset && gdef->glyphClassDef) {
         classes = ExpandClassDefinitionTable(gdef->glyphClassDefFormat, gdef->glyphClassDef, glyphs.count);
+        // A class whose glyphs all cannot stand in the file is left out.
         for (int32_t i = 0; classes && i < classes->numGIDs; ++i)
-            if (classes->pClassValues[i] >= 1 && classes->pClassValues[i] <= 4)
+            if (classes->pClassValues[i] >= 1 && classes->pClassValues[i] <= 4
+                && feaGlyphWritable(file, glyphs, classes->pGIDs[i]))
                 occurs[classes->pClassValues[i]] = true;
         for (int c = 1; classes && c <= 4; ++c)
             if (occurs[c])
@@ -63,7 +65,7 @@ void dumpGDEF2fea(const GdefTables *gdef, FILE *file, const FeaGlyphs &glyphs)
         uint16_t *covered = CoverageGlyphList(&gdef->attachCoverage, &n);
         for (int32_t i = 0; i < n && i < gdef->attachGlyphCount; ++i) {
             const GdefAttachPoint &point = gdef->attachPoints[i];
-            if (!point.pointCount)
+            if (!point.pointCount || !feaGlyphWritable(file, glyphs, covered[i]))
                 continue; // an Attach statement without points does not compile
             fputs("    Attach ", file);
             feaPutBareGlyph(file, glyphs, covered[i]);
@@ -81,7 +83,7 @@ void dumpGDEF2fea(const GdefTables *gdef, FILE *file, const FeaGlyphs &glyphs)
         uint16_t *covered = CoverageGlyphList(&list.coverage, &n);
         for (int32_t i = 0; i < n && i < list.ligGlyphCount; ++i) {
             const GdefLigGlyphTable &lig = list.ligGlyphs[i];
-            if (!lig.caretCount)
+            if (!lig.caretCount || !feaGlyphWritable(file, glyphs, covered[i]))
                 continue;
             const char *plain = feaGlyphName(glyphs, covered[i], buf);
             const std::string bare = std::string(feaNameNeedsBackslash(plain) ? "\\" : "") + plain;

@@ -3,14 +3,16 @@
 // feature file in the syntax of Adobe's feature compiler, so that a user can
 // edit it and compile it back. Lookups are named by their index
 // (GPOS_LOOKUP_00007), glyphs by a backslash and their name; a glyph id the
-// name array does not reach is written as GID and the id, a lookup index past
-// the lookup list is left out with a line on standard error. Reports about
-// the tables go into the file as comment lines.
+// name array does not reach is written as GID and the id, a glyph whose name
+// the syntax cannot say is left out with a loss, a lookup index past the
+// lookup list is left out with a line on standard error. Reports about the
+// tables go into the file as comment lines.
 #include "feaclasses.h"
 #include "layoutmodel.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,24 @@ struct FeaGlyphs {
 // Whether the syntax needs a backslash before the name where it stands
 // bare: a leading period (but .notdef) or a keyword.
 bool feaNameNeedsBackslash(const char *name);
+// Whether the compiler reads the name, written with a backslash or bare, as
+// this glyph: not one that begins with a digit (read as a number or a CID)
+// or a hyphen, nor one with another character than letters, digits, periods
+// and underscores (a hyphen makes a range).
+bool feaNameSayable(const char *name);
+// The same without a word about it.
+bool feaGlyphSayable(const FeaGlyphs &glyphs, uint32_t gid);
+// Whether the glyph can stand in the file (an id past the names is written
+// GID and the id, as ever). One that cannot is left out of every rule and
+// class, which the first question about it says as a loss: callers ask
+// before they begin a statement.
+bool feaGlyphWritable(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
+// Whether every glyph can stand in the file; each is asked, so that every
+// loss is said.
+bool feaAllWritable(FILE *file, const FeaGlyphs &glyphs, std::initializer_list<uint32_t> gids);
+bool feaAllWritable(FILE *file, const FeaGlyphs &glyphs, const uint16_t *list, int32_t count);
+// The glyphs of the list that can stand in the file, in order.
+std::vector<uint16_t> feaWritableGlyphs(FILE *file, const FeaGlyphs &glyphs, const uint16_t *list, int32_t count);
 // Writes the name bare, with a backslash only where the syntax needs one.
 void feaPutBareGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
 // Writes "\name", or "\GID%d" for an id past the names.
@@ -174,8 +194,13 @@ void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *l
 void dumpChainClassDefinitions2fea(const ExpandedClassDef *expanded, uint32_t L, uint32_t S, const char *kind,
                                    const FeaGlyphs &glyphs, FILE *file, bool withZero);
 // A class statement: head, members as "\name ", a break after every fifth.
-void feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
+// Members that cannot stand in the file are left out; a class that loses
+// them all is not written (false then).
+bool feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
                        const FeaGlyphs &glyphs);
+// Per class of the definition (0 to its highest), whether it has glyphs and
+// none of them can stand in the file: a rule that names it is left out.
+std::vector<bool> feaEmptiedClasses(const ExpandedClassDef *expanded, const FeaGlyphs &glyphs);
 
 // ---- GSUB
 

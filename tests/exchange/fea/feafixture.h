@@ -27,6 +27,12 @@ struct Names {
             pointers.push_back(t.data());
     }
     FeaGlyphs glyphs() { return FeaGlyphs{pointers.data(), int32_t(pointers.size())}; }
+    Names &rename(int g, const std::string &name)
+    {
+        text[size_t(g)] = name;
+        pointers[size_t(g)] = text[size_t(g)].data();
+        return *this;
+    }
 };
 
 // What write leaves in the file; standard output and error are captured
@@ -144,14 +150,15 @@ inline Bytes oneLookup(uint16_t type, std::vector<SubtableWriter> subtables, uin
 
 // The lookup blocks a decoded table writes (its first lookup's statements
 // follow the lookupflag line).
+// What the syntax cannot say goes to losses when given.
 inline std::string lookupText(const LayoutDecoded &d, FeaGlyphs glyphs, std::string *out = nullptr,
-                              std::string *err = nullptr)
+                              std::string *err = nullptr, std::vector<std::string> *losses = nullptr)
 {
     return written(
         [&](FILE *f) {
             const FeaExportTables tables{nullptr, nullptr, d.gpos ? d.table : nullptr, d.gpos ? nullptr : d.table,
                                          nullptr};
-            writeFeatureFile2fea(f, tables, glyphs, FeaExportTexts{"", "", "", "", ""});
+            writeFeatureFile2fea(f, tables, glyphs, FeaExportTexts{"", "", "", "", ""}, losses);
         },
         out, err);
 }

@@ -143,7 +143,7 @@ TEST(FeaDiagnostics, TheGsubLookupListNamesEachTypeAndWhatAnExtensionWraps)
                              {8, 0, 0, 0, nullptr}};
     LookupListTable list{5, nullptr, lookups};
     EXPECT_EQ(printedBy([&] { printGsubLookupList(&list, "test"); }),
-              "LookupType GSUB_LOOKUP_TYPE_SINGLE, Format 2 Index 0 Flags 10 in test\n"
+              "LookupType SUB_LOOKUP_TYPE_SINGLE, Format 2 Index 0 Flags 10 in test\n"
               "LookupType GSUB_LOOKUP_TYPE_MULTIPLE, Format 0 Index 1 Flags 0 in test\n"
               "LookupType GSUB_LOOKUP_TYPE_EXTENSION:, Format 1 Index 2 Flags 8 in test\n"
               "LookupType GSUB_LOOKUP_TYPE_EXTENSION->GSUB_LOOKUP_TYPE_LIGATURE, Index 2 in test\n"

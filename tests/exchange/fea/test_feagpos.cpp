@@ -11,6 +11,7 @@
 
 namespace {
 
+using fea::countOf;
 using fea::lookupBody;
 using fea::lookupText;
 using fea::Names;
@@ -334,6 +335,63 @@ TEST(FeaGpos, MarkStatementsGroupMarksByClassAndLeaveAbsentAnchorsNull)
               "        <anchor 260 710> mark @MARKS_CLASS_1_LUT0_SUB0 ;\n"
               "    pos base \\g2 \n        <anchor 250 700> mark @MARKS_CLASS_0_LUT0_SUB0 \n"
               "        <anchor NULL> mark @MARKS_CLASS_1_LUT0_SUB0 ;\n");
+}
+
+// Glyph 5 is named "87" and mark 10 "-x": left out of every statement and
+// class, and a mark class that loses its marks is named by no base.
+TEST(FeaGpos, GlyphsTheSyntaxCannotNameAreLeftOutOfEveryStatementAndClass)
+{
+    // Class pairs: first class 1 = {1, 2}, class 0 the covered glyph 4;
+    // second class 1 = {5} alone, whose -40 goes with it.
+    const SubtableWriter classPairs = [](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).w({4, 0}).off(s + "d1", s).off(s + "d2", s).w({2, 2});
+        a.w({0, 0, 0, uint16_t(-40)});
+        coverage1(a, s + "c", {1, 2, 4});
+        a.label(s + "d1").w({1, 1, 2, 1, 1});
+        a.label(s + "d2").w({1, 5, 1, 1});
+    };
+    // Marks 10 (class 1) and 11 (class 0); bases 1 and 5.
+    const SubtableWriter markBase = [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "m", s).off(s + "b", s).w({2}).off(s + "ma", s).off(s + "ba", s);
+        coverage1(a, s + "m", {10, 11});
+        coverage1(a, s + "b", {1, 5});
+        a.label(s + "ma").w({2, 1}).off(s + "a0", s + "ma").w({0}).off(s + "a1", s + "ma");
+        a.label(s + "a0").w({1, 5, 500});
+        a.label(s + "a1").w({1, 6, 600});
+        a.label(s + "ba").w({2}).off(s + "b0", s + "ba").off(s + "b1", s + "ba").off(s + "b0", s + "ba").off(
+            s + "b1", s + "ba");
+        a.label(s + "b0").w({1, 250, 700});
+        a.label(s + "b1").w({1, 260, 710});
+    };
+    const Bytes gpos = fea::layoutBytes(
+        {{"latn", true, {0}, {}}}, {{"kern", {0, 1, 2, 3}}},
+        {{1, 0, {singlePos1({1, 5}, 4, {10})}},
+         {2, 0, {pairPos1({1, 5}, 4, 0, {{5, 7, 2, 8}, {1, 9}})}},
+         {2, 0, {classPairs}},
+         {4, 0, {markBase}}});
+    LayoutDecoded d(gpos, true);
+    ASSERT_EQ(d.rc, 0);
+    Names names(12);
+    names.rename(5, "87").rename(10, "-x");
+    std::vector<std::string> losses;
+    const std::string text = lookupText(d, names.glyphs(), nullptr, nullptr, &losses);
+    const std::string note = " is left out of every rule and class: the syntax cannot write its name";
+    EXPECT_EQ(lookupBody(text, "GPOS", 0), "    pos \\g1 <0 0 10 0>;\n# glyph '87'" + note + "\n");
+    EXPECT_EQ(lookupBody(text, "GPOS", 1), "    pos \\g1 \\g2 <0 0 8 0>;\n");
+    // The zero row of the covered class-0 glyph keeps it covered against
+    // the second class 0, every glyph but the pair's and the one left out.
+    EXPECT_EQ(lookupBody(text, "GPOS", 2),
+              "# glyph '-x'" + note + "\n    pos [ \\g4]\n"
+              "        [ \\g0 \\g1 \\g2 \\g3 \\g4 \\g6 \\g7 \\g8 \\g9 \\g11] <0 0 0 0>;\n");
+    const std::string marks = lookupBody(text, "GPOS", 3);
+    EXPECT_NE(marks.find("    markClass [\\g11 ] <anchor 6 600> @MARKS_CLASS_0_LUT3_SUB0;\n"
+                         "        # ---------------\n        # BaseArray table\n        # ---------------\n"
+                         "    pos base \\g1 \n        <anchor 250 700> mark @MARKS_CLASS_0_LUT3_SUB0 ;\n"),
+              std::string::npos)
+        << marks;
+    EXPECT_EQ(countOf(marks, "pos base"), 1u);
+    EXPECT_EQ(countOf(marks, "MARKS_CLASS_1"), 0u);
+    EXPECT_EQ(losses, (std::vector<std::string>{"glyph '87'" + note, "glyph '-x'" + note}));
 }
 
 TEST(FeaGpos, ALigaturesComponentsStandInOneStatement)

@@ -103,6 +103,80 @@ TEST(FeaGsub, SubstitutionStatementsAndTheirSubtableLines)
     EXPECT_NE(text.find("lookup GSUB_LOOKUP_00006 \n{\n} GSUB_LOOKUP_00006;\n"), std::string::npos);
 }
 
+// Chaining format 3 of the given coverages, no lookups (an ignore rule).
+SubtableWriter chain3(std::vector<uint16_t> back, std::vector<uint16_t> input, std::vector<uint16_t> ahead)
+{
+    return [=](LayoutAsm &a, const std::string &s) {
+        const std::vector<uint16_t> *parts[3] = {&back, &input, &ahead};
+        a.w({3});
+        for (int k = 0; k < 3; ++k) {
+            a.w({uint16_t(parts[k]->empty() ? 0 : 1)});
+            if (!parts[k]->empty())
+                a.off(s + "c" + std::to_string(k), s);
+        }
+        a.w({0});
+        for (int k = 0; k < 3; ++k)
+            if (!parts[k]->empty())
+                coverage(a, s + "c" + std::to_string(k), *parts[k]);
+    };
+}
+
+// Glyph 5 is named "87" (a number to the syntax) and glyph 6 "-x": each is
+// left out where it stands, a rule that needs it with it, and the loss is
+// said once per glyph.
+TEST(FeaGsub, GlyphsTheSyntaxCannotNameAreLeftOutOfEveryRule)
+{
+    const SubtableWriter ligature = [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({1}).off(s + "s", s);
+        coverage1(a, s + "c", {1});
+        a.label(s + "s").w({4}).off(s + "l0", s + "s").off(s + "l1", s + "s").off(s + "l2", s + "s").off(s + "l3",
+                                                                                                            s + "s");
+        a.label(s + "l0").w({9, 2, 5});
+        a.label(s + "l1").w({8, 2, 2});
+        a.label(s + "l2").w({7, 2, 2}); // never applies after l1
+        a.label(s + "l3").w({5, 2, 3});
+    };
+    // Glyph 4 is class 1 and glyph 5 class 2; the one rule needs class 2.
+    const SubtableWriter context = [](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).off(s + "d", s).w({3}).off("", s).off(s + "s", s).off("", s);
+        coverage1(a, s + "c", {4, 5});
+        a.label(s + "d").w({1, 4, 2, 1, 2});
+        a.label(s + "s").w({1}).off(s + "r", s + "s");
+        a.label(s + "r").w({2, 1, 2, 1, 0});
+    };
+    const Bytes gsub = layoutBytes(
+        {{"latn", true, {0}, {}}}, {{"test", {0, 1, 2, 3, 4, 5, 6}}},
+        {{1, 0, {single1({1, 4, 5}, 1)}},
+         {2, 0, {lists1({1, 2}, {{3, 5}, {3, 4}})}},
+         {3, 0, {lists1({1, 2, 5}, {{5, 4}, {6}, {3}})}},
+         {4, 0, {ligature}},
+         {6, 0, {chain3({5}, {1}, {}), chain3({}, {1, 5}, {2})}},
+         {5, 0, {context}},
+         // A mark attachment type without the classes it names.
+         {1, 0x0101, {single1({1}, 1)}}});
+    LayoutDecoded d(gsub, false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(10);
+    names.rename(5, "87").rename(6, "-x");
+    std::vector<std::string> losses;
+    const std::string text = lookupText(d, names.glyphs(), nullptr, nullptr, &losses);
+    const std::string eightySeven = "glyph '87' is left out of every rule and class: the syntax cannot write its name",
+                      hyphen = "glyph '-x' is left out of every rule and class: the syntax cannot write its name";
+    EXPECT_EQ(lookupBody(text, "GSUB", 0), "    sub \\g1 by \\g2;\n# " + eightySeven + "\n# " + hyphen + "\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 1), "    sub \\g2 by \\g3 \\g4 ;\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 2), "    sub \\g1 from [\\g4];\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 3), "    sub \\g1 \\g2 by \\g8;\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 4), "    ignore sub [\\g1 ]' [\\g2 ] ;\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 5), "    @cc_5_0_match_1 = [\\g4 ];\n");
+    // The flag keeps the bits the file can say.
+    const std::string flagLoss = "the mark attachment type 1 of lookup GSUB_LOOKUP_00006 is lost: the file has no mark "
+                                 "attachment classes, and the lookup takes every mark";
+    EXPECT_NE(text.find("{\n# " + flagLoss + "\n lookupflag 1;\n    sub \\g1 by \\g2;\n"), std::string::npos) << text;
+    EXPECT_EQ(losses, (std::vector<std::string>{eightySeven, hyphen, flagLoss}));
+    EXPECT_EQ(text.find("\\87"), std::string::npos);
+    EXPECT_EQ(text.find("\\-x"), std::string::npos);
+}
+
 TEST(FeaGsub, FeatureBlocksNameEveryLanguageSystemUnlessAllDeclaredOnesHaveTheSameLookups)
 {
     const std::vector<LookupSpec> lookups = {

@@ -18,10 +18,10 @@ struct Gdef {
     ~Gdef() { SfntFreeGdefClassDefs(&tables); }
 };
 
-TEST(FeaTables, GdefClassesLeaveEmptyPlacesAndCaretsRunBackwards)
+// Classes 1 (glyphs 1..4) and 3 (glyph 6); glyph 5 attaches at points 3
+// and 7; ligature 8 has carets 300 and 600, ligature 9 one by index.
+Bytes gdefBytes()
 {
-    // Classes 1 (glyphs 1..4) and 3 (glyph 6); glyph 5 attaches at points 3
-    // and 7; ligature 8 has carets 300 and 600, ligature 9 one by index.
     LayoutAsm a;
     a.label("T").l(0x00010000).off("CD", "T").off("AL", "T").off("LC", "T").w({0});
     a.label("CD").w({2, 2, 1, 4, 1, 6, 6, 3});
@@ -35,8 +35,13 @@ TEST(FeaTables, GdefClassesLeaveEmptyPlacesAndCaretsRunBackwards)
     a.label("C1").w({1, 600});
     a.label("LG1").w({1}).off("C2", "LG1");
     a.label("C2").w({2, 4});
+    return a.bytes();
+}
+
+TEST(FeaTables, GdefClassesLeaveEmptyPlacesAndCaretsRunBackwards)
+{
     testing::internal::CaptureStdout();
-    Gdef gdef(a.bytes());
+    Gdef gdef(gdefBytes());
     testing::internal::GetCapturedStdout();
     ASSERT_NE(gdef.tables, nullptr);
     Names names(10);
@@ -54,6 +59,37 @@ TEST(FeaTables, GdefClassesLeaveEmptyPlacesAndCaretsRunBackwards)
     ASSERT_NE(none.tables, nullptr);
     EXPECT_EQ(written([&](FILE *f) { dumpGDEF2fea(none.tables, f, names.glyphs()); }),
               "#\n# Export of the GDEF table\n#\n\ntable GDEF {\n} GDEF;\n\n");
+}
+
+// Glyph 2 ("a-b") leaves its class, glyph 6 ("87") its class whole, and
+// glyphs 5 and 8 their statements; each loss is said once.
+TEST(FeaTables, GdefGlyphsTheSyntaxCannotNameAreLeftOut)
+{
+    testing::internal::CaptureStdout();
+    Gdef gdef(gdefBytes());
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(gdef.tables, nullptr);
+    Names names(10);
+    names.rename(2, "a-b").rename(6, "87").rename(5, "-5").rename(8, "8lig");
+    std::vector<std::string> losses;
+    const std::string text = written([&](FILE *f) {
+        writeFeatureFile2fea(f, FeaExportTables{nullptr, gdef.tables, nullptr, nullptr, nullptr}, names.glyphs(),
+                             FeaExportTexts{"", "", "", "", ""}, &losses);
+    });
+    auto loss = [](const char *name) {
+        return std::string("glyph '") + name +
+               "' is left out of every rule and class: the syntax cannot write its name";
+    };
+    const size_t at = text.find("#\n# Export of the GDEF table");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at), "#\n# Export of the GDEF table\n#\n\n"
+                               "# " + loss("a-b") + "\n# " + loss("87") + "\n"
+                               "@SIMPLE = [\\g1 \\g3 \\g4 ];\n\n\n"
+                               "table GDEF {\n    GlyphClassDef @SIMPLE, , , ;\n\n"
+                               "# " + loss("-5") + "\n\n"
+                               "# " + loss("8lig") + "\n    LigatureCaretByIndex g9 4 ;\n\n"
+                               "} GDEF;\n\n");
+    EXPECT_EQ(losses, (std::vector<std::string>{loss("a-b"), loss("87"), loss("-5"), loss("8lig")}));
 }
 
 TEST(FeaTables, BaseAxesWithoutTagsOrAxisSaySo)
@@ -123,4 +159,44 @@ TEST(FeaTables, BareGlyphNamesGetABackslashOnlyWhereTheSyntaxNeedsOne)
                  {"bye", false}, {"uni0251", false}, {"NULL", true}};
     for (const auto &k : cases)
         EXPECT_EQ(feaNameNeedsBackslash(k.name), k.backslash) << k.name;
+}
+
+// How the writer names a glyph, in a statement and bare: a name the syntax
+// would read as something else (a number, a CID, a range, a minus) cannot
+// stand in the file at all.
+TEST(FeaTables, GlyphNamesTheSyntaxCannotSayAreKnownBeforeTheyAreWritten)
+{
+    const std::string longest(62, 'a');
+    const struct {
+        std::string name;
+        bool sayable;
+        std::string escaped, bare;
+    } cases[] = {
+        {"a.alt", true, "\\a.alt", "a.alt"},
+        {"by", true, "\\by", "\\by"},
+        {"sub", true, "\\sub", "\\sub"},
+        {".null", true, "\\.null", "\\.null"},
+        {"_x1", true, "\\_x1", "_x1"},
+        // With the backslash the longest token the compiler takes.
+        {longest, true, "\\" + longest, longest},
+        {longest + "a", false, "", ""},
+        {"87", false, "", ""},
+        {"1a", false, "", ""},
+        {"-x", false, "", ""},
+        {"a-b", false, "", ""},
+        {"a+b", false, "", ""},
+        {"caf\xc3\xa9", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(feaNameSayable(k.name.c_str()), k.sayable);
+        if (!k.sayable)
+            continue;
+        std::string name = k.name;
+        char *pointer = name.data();
+        const FeaGlyphs glyphs{&pointer, 1};
+        EXPECT_EQ(written([&](FILE *f) { feaPutGlyph(f, glyphs, 0); }), k.escaped);
+        EXPECT_EQ(written([&](FILE *f) { feaPutBareGlyph(f, glyphs, 0); }), k.bare);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "featureexport.h"
 #include "featurefonttables.h"
+#include "fontexchange.h"
 #include "nodefixtures.h"
 #include "pythonrun.h"
 #include "testpaths.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -120,6 +122,61 @@ TEST(FeatureExportFonts, EachTablesLanguageSystemsRequiredFeaturesAndAaltComeBac
                             "blank."),
               std::string::npos)
         << messages;
+}
+
+// FreeSans has a glyph named "87", which the syntax reads as a number (and
+// with a backslash as CID 87). It is left out, said once, and the rest of
+// the font comes back: every word of the locale data shapes as in the font,
+// rebuilt by feaLib and by the program's own import alike.
+TEST(FeatureExportFonts, AGlyphTheSyntaxCannotNameIsLeftOutAndTheRestComesBack)
+{
+    const char *font = "/usr/share/fonts/opentype/freefont/FreeSans.otf";
+    QTemporaryDir dir;
+    std::string messages;
+    const ExportedFont out = exportFont(font, 0, true, dir, &messages);
+    const std::string loss = "glyph '87' is left out of every rule and class: the syntax cannot write its name";
+    EXPECT_NE(messages.find("[WARNING] Feature file \"" + out.fea + "\": " + loss + "."), std::string::npos)
+        << messages;
+    auto count = [](const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(messages, "glyph '"), 1u);
+    std::ifstream in(out.fea);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(count(text, "# " + loss + "\n"), 1u);
+    EXPECT_EQ(text.find("\\87 "), std::string::npos);
+
+    const std::string dirPath = dir.path().toStdString(), stripped = dirPath + "/stripped.otf",
+                      imported = dirPath + "/imported.otf",
+                      scripts = std::string(KYV_SOURCE_DIR) + "/tests/exchange/fea";
+    ASSERT_EQ(runPython(script("fealocalewords.py"), {scripts, "strip", font, stripped}), "");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(stripped), QString::fromStdString(imported)));
+    {
+        StdoutCapture capture;
+        QZOVffOTF file(QString::fromStdString(imported));
+        ASSERT_NE(file.fontNode(0), nullptr);
+        EXPECT_EQ(importFeatureFile(QZOVffXNode(file.fontNode(0)), 0, QString::fromStdString(out.fea), 2 | 4 | 8)
+                      .toStdString(),
+                  "");
+        file.storeChildren();
+        EXPECT_EQ(file.lastSaveStatus(), 0);
+    }
+    const std::string result = runPython(
+        script("fealocalewords.py"), {scripts, "compare", font, out.fea, out.names, stripped, imported, dirPath, "87"});
+    // Every word alike (no word of the locales reaches the glyph), some
+    // fourteen thousand of them.
+    for (const char *kind : {"fealib", "import"}) {
+        int alike = -1, total = -2;
+        const size_t at = result.find(std::string(kind) + " ");
+        ASSERT_NE(at, std::string::npos) << result;
+        EXPECT_EQ(std::sscanf(result.c_str() + at + strlen(kind), " %d/%d", &alike, &total), 2) << result;
+        EXPECT_EQ(alike, total) << result;
+        EXPECT_GT(total, 10000) << result;
+        EXPECT_NE(result.find(std::string(kind) + " ots ok"), std::string::npos) << result;
+    }
 }
 
 // Sample texts, with hb-shape's direction.
