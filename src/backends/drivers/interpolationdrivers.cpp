@@ -527,8 +527,10 @@ int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, Kx
     };
     if (*code != 55) {
         int st = 0;
+        const int onOutline = 1, before = sorcon_curvepoints(&onOutline);
         sorcon(a->table, a->types, a->x, a->y, &a->tableCapacity, b->table, b->types, b->x, b->y,
                &b->tableCapacity, &st);
+        sorcon_curvepoints(&before);
         if (st != 0)
             return fail(st);
     }
@@ -732,13 +734,13 @@ int rwb_interpol_prepare(RwbCharacter *a, RwbCharacter *b)
         smooth(a, na);
         smooth(b, nb);
         int st = 0, ca = a->contourCapacity, cb = b->contourCapacity;
-        // segmap nests contours on polygons that take curve points for cubic
-        // controls; ZR curve points lie on the outline, as the record's own
-        // table takes them.
-        auto table = fa == RWB_FORMAT_BE ? segmap : fkhzr_;
-        table(a->types, a->x, a->y, &na, a->contours, &ca, &st);
+        // ZR curve points lie on the outline: the contours nest as the
+        // matching will see them.
+        const int onOutline = fa == RWB_FORMAT_ZR, before = sorcon_curvepoints(&onOutline);
+        segmap(a->types, a->x, a->y, &na, a->contours, &ca, &st);
         if (st == 0)
-            table(b->types, b->x, b->y, &nb, b->contours, &cb, &st);
+            segmap(b->types, b->x, b->y, &nb, b->contours, &cb, &st);
+        sorcon_curvepoints(&before);
         if (st == 0 && fa == RWB_FORMAT_BE)
             sorcon(a->contours, a->types, a->x, a->y, &ca, b->contours, b->types, b->x, b->y, &cb,
                    &st);

@@ -323,8 +323,10 @@ TEST(InterpolationFonts, ZrPairsOfDejaVuSansAndItsBoldPreparedAsFontToolsMatches
                 tried, differed, mended, prepared, matched, unprepared.c_str(), mismatched.c_str());
     ASSERT_GT(tried, 2000 / step);
     EXPECT_GT(differed * 20, tried);
-    EXPECT_GE(mended * 100, differed * 80);
-    EXPECT_GE(prepared * 100, tried * 97) << unprepared;
+    // The bold's counters run close to the outer contours: their nesting
+    // holds only when the curve points count as points on the outline.
+    EXPECT_GE(mended * 100, differed * 85);
+    EXPECT_GE(prepared * 100, tried * 98) << unprepared;
     // What fontTools still finds is mostly the contour order and start
     // points that the BE road leaves as well (two like contours side by
     // side, as in the dieresis, keep their order).
