@@ -524,9 +524,14 @@ int sorcon_reorder(const int *level, const int *count, int16_t *table, const int
         taken[c] = 1;
         order.push_back(c);
     };
-    int contoursNow = 0, pointsNow = 0;
-    contourcount(table, &contoursNow, &pointsNow);
-    const int16_t *inTypes = polygonTypes(types, pointsNow);
+    // As far as the inside tests read.
+    int reach = 0;
+    for (int c = 1; c <= n; ++c) {
+        int f = 0, l = 0;
+        khead_range(&c, table, &f, &l);
+        reach = std::max(reach, l);
+    }
+    const int16_t *inTypes = polygonTypes(types, reach);
     for (int c = 1; c <= n; ++c) {
         if (taken[c])
             continue;
