@@ -12,7 +12,9 @@
 #include "rwbbetozr.h"
 #include "rwbdetail.h"
 #include "rwbheader.h"
+#include "rwbkernels.h"
 #include "rwbselect.h"
+#include "rwbzrprepare.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -525,8 +527,10 @@ int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, Kx
     };
     if (*code != 55) {
         int st = 0;
+        const int onOutline = 1, before = sorcon_curvepoints(&onOutline);
         sorcon(a->table, a->types, a->x, a->y, &a->tableCapacity, b->table, b->types, b->x, b->y,
                &b->tableCapacity, &st);
+        sorcon_curvepoints(&before);
         if (st != 0)
             return fail(st);
     }
@@ -600,6 +604,97 @@ int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, Kx
     return 0;
 }
 
+int zrcurveprep(float *x, float *y, int16_t *types, float *tx, float *ty, float *o, float *ex,
+                float *ey, float *h, float *header, int16_t *table, const int *capacity,
+                const int *mode, int *count, const float *tolerance)
+{
+    int margin = int(*tolerance);
+    const int status = zrtobe_prepare(x, y, types, tx, ty, o, ex, ey, h, header, table, capacity,
+                                      mode, count, &margin);
+    const float xmin = header[RWB_H_XMIN];
+    if (xmin != 0) {
+        for (int i = 0; i < *count; ++i)
+            x[i] -= xmin;
+        header[RWB_H_XMAX] -= xmin;
+        header[RWB_H_XMIN] = 0;
+    }
+    header[RWB_H_POINT_COUNT] = float(*count);
+    return status;
+}
+
+namespace {
+
+// Two ZR records made point-compatible. The steps work on copies of the
+// headers: the points end in drawing coordinates, and the records' own
+// headers are brought in line with them at the end.
+void prepareZr(RwbCharacter *a, RwbCharacter *b)
+{
+    enum { kHeaderValues = 17 };
+    struct Source {
+        RwbCharacter *rec;
+        float header[kHeaderValues];
+        int count, capacity;
+        std::vector<float> fit[6];
+        // The table from the types when the count moved; sense and nesting
+        // stay, as no contour start merges or goes in.
+        void recount(int before)
+        {
+            if (count == before)
+                return;
+            int st = 0;
+            contourtable(rec->types, &count, rec->contours, &rec->contourCapacity, &st);
+            header[RWB_H_POINT_COUNT] = float(count);
+        }
+    };
+    Source src[2];
+    RwbCharacter *recs[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        Source &s = src[i];
+        s.rec = recs[i];
+        std::copy(s.rec->header, s.rec->header + kHeaderValues, s.header);
+        s.count = rwb_get_point_count(s.rec);
+        s.capacity = s.rec->pointCapacity;
+        for (std::vector<float> &f : s.fit)
+            f.assign(size_t(std::max(s.capacity, 1)), 0.0f);
+    }
+    // Only points at one place merge.
+    const float merge = 0;
+    for (Source &s : src) {
+        const int before = s.count;
+        mergeclosepoints(&s.count, s.rec->types, s.rec->x, s.rec->y, &merge);
+        s.recount(before);
+    }
+    const int curveMode = 2;
+    const float curveTolerance = 20;
+    for (Source &s : src) {
+        const int before = s.count;
+        RwbCharacter *r = s.rec;
+        zrcurveprep(r->x, r->y, r->types, s.fit[0].data(), s.fit[1].data(), s.fit[2].data(),
+                    s.fit[3].data(), s.fit[4].data(), s.fit[5].data(), s.header, r->contours,
+                    &s.capacity, &curveMode, &s.count, &curveTolerance);
+        s.recount(before);
+    }
+    for (Source &s : src)
+        for (int i = 0; i < s.count; ++i)
+            s.rec->x[i] += s.header[RWB_H_LSB];
+    int code = 0, cols = 5, rows = 5, st = 0;
+    const float tolerance = 0;
+    KxyOutline ka{a->contours, a->contourCapacity, a->types, a->x, a->y, &src[0].count,
+                  src[0].capacity};
+    KxyOutline kb{b->contours, b->contourCapacity, b->types, b->x, b->y, &src[1].count,
+                  src[1].capacity};
+    kxycor_zr(&code, src[0].header, &ka, src[1].header, &kb, &cols, &rows, &tolerance, &st);
+    // The points moved and may have gone beyond the box: a header left as
+    // it came would place the outline elsewhere.
+    for (Source &s : src) {
+        rwb_set_lsb(s.rec, double(s.header[RWB_H_LSB]));
+        rwb_set_point_count(s.rec, s.count);
+        rwb_update_header(s.rec, 0, 1);
+    }
+}
+
+} // namespace
+
 int rwb_interpol_compatible(const RwbCharacter *a, const RwbCharacter *b)
 {
     if (!a || !b || !a->types || !b->types)
@@ -639,23 +734,18 @@ int rwb_interpol_prepare(RwbCharacter *a, RwbCharacter *b)
         smooth(a, na);
         smooth(b, nb);
         int st = 0, ca = a->contourCapacity, cb = b->contourCapacity;
+        // ZR curve points lie on the outline: the contours nest as the
+        // matching will see them.
+        const int onOutline = fa == RWB_FORMAT_ZR, before = sorcon_curvepoints(&onOutline);
         segmap(a->types, a->x, a->y, &na, a->contours, &ca, &st);
         if (st == 0)
             segmap(b->types, b->x, b->y, &nb, b->contours, &cb, &st);
+        sorcon_curvepoints(&before);
         if (st == 0 && fa == RWB_FORMAT_BE)
             sorcon(a->contours, a->types, a->x, a->y, &ca, b->contours, b->types, b->x, b->y, &cb,
                    &st);
         if (st == 0 && fa == RWB_FORMAT_ZR) {
-            int ca2 = na, cb2 = nb, cols = 5, rows = 5, code = 0;
-            const float tolerance = 0;
-            KxyOutline ka{a->contours, ca, a->types, a->x, a->y, &ca2, a->pointCapacity};
-            KxyOutline kb{b->contours, cb, b->types, b->x, b->y, &cb2, b->pointCapacity};
-            kxycor_zr(&code, rwb_get_header(a), &ka, rwb_get_header(b), &kb, &cols, &rows,
-                      &tolerance, &st);
-            if (st != 0)
-                std::printf("<rwb_interpol_prepare> status kxycor_zr %ld\n", long(st));
-            rwb_set_point_count(a, ca2);
-            rwb_set_point_count(b, cb2);
+            prepareZr(a, b);
         } else if (st != 0) {
             std::printf("<rwb_interpol_prepare> bad status sorcon %ld\n", long(st));
         } else if (fa == RWB_FORMAT_BE) {

@@ -30,10 +30,22 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
 int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, KxyOutline *b,
               const int *columns, const int *rows, const float *tolerance, int *status);
 
+// Curve runs of a ZR outline prepared for matching: extra curve points where
+// a run turns sharply and at its x and y extremes within margin percent
+// (tolerance) of a chord, every closed contour restarted at a corner; then
+// the box, bearings, advance width and point count (7) of the header, and
+// the x minimum moved to 0 in the points and the header. Returns 0, or 17
+// when an insertion did not fit below capacity (prepared as far as it went).
+int zrcurveprep(float *x, float *y, int16_t *types, float *tx, float *ty, float *o, float *ex,
+                float *ey, float *h, float *header, int16_t *table, const int *capacity,
+                const int *mode, int *count, const float *tolerance);
+
 // 1 when both records have the same format, point count (> 0) and types.
 int rwb_interpol_compatible(const RwbCharacter *a, const RwbCharacter *b);
 
-// 0 when the records are compatible afterwards, else 1.
+// 0 when the records are compatible afterwards, else 1. ZR points come out
+// in drawing coordinates (record x + left side bearing - x minimum), with
+// the header's box and left side bearing to match.
 int rwb_interpol_prepare(RwbCharacter *a, RwbCharacter *b);
 
 // Appends the blend of a and b to t: x = (1 - fx) xa + fx xb, y likewise,

@@ -257,10 +257,31 @@ bool takingPart(const int16_t *types, int n, int contours, std::vector<int> &tak
     return sure;
 }
 
+thread_local int curvePointsOnOutline = 0;
+
+// The types that the polygon tests read: curve points on the outline made
+// corners, so that the polygon runs through them.
+const int16_t *polygonTypes(const int16_t *types, int n)
+{
+    if (!curvePointsOnOutline || n <= 0)
+        return types;
+    thread_local std::vector<int16_t> mapped;
+    mapped.assign(types, types + n);
+    std::replace(mapped.begin(), mapped.end(), int16_t(14), int16_t(13));
+    return mapped.data();
+}
+
 int16_t subTypes[kSorconPolygonPoints];
 float subX[kSorconPolygonPoints], subY[kSorconPolygonPoints];
 
 } // namespace
+
+int sorcon_curvepoints(const int *onOutline)
+{
+    const int before = curvePointsOnOutline;
+    curvePointsOnOutline = *onOutline != 0;
+    return before;
+}
 
 int khead_range(const int *c, const int16_t *table, int *first, int *last)
 {
@@ -360,7 +381,8 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
         *status = 1;
         return 0;
     }
-    const bool memo = nestingMemo.load(table, contours, n, types, x, y);
+    // The outlines met before were read with cubic controls.
+    const bool memo = !curvePointsOnOutline && nestingMemo.load(table, contours, n, types, x, y);
     if (memo && nestingMemo.recall(table, m, types, x, y))
         return 0;
     // The scaled copy leaves the caller's coordinates bit for bit as they were.
@@ -371,7 +393,7 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
     }
     thread_local std::vector<int> taking;
     const bool apart = memo && takingPart(types, n, contours, taking) && int(taking.size()) < contours;
-    const int16_t *ftypes = types;
+    const int16_t *ftypes = polygonTypes(types, n);
     const float *fx = scaledX, *fy = scaledY;
     int fn = n, fcontours = contours;
     if (apart) {
@@ -502,6 +524,14 @@ int sorcon_reorder(const int *level, const int *count, int16_t *table, const int
         taken[c] = 1;
         order.push_back(c);
     };
+    // As far as the inside tests read.
+    int reach = 0;
+    for (int c = 1; c <= n; ++c) {
+        int f = 0, l = 0;
+        khead_range(&c, table, &f, &l);
+        reach = std::max(reach, l);
+    }
+    const int16_t *inTypes = polygonTypes(types, reach);
     for (int c = 1; c <= n; ++c) {
         if (taken[c])
             continue;
@@ -518,7 +548,7 @@ int sorcon_reorder(const int *level, const int *count, int16_t *table, const int
                 continue;
             int fb, lb, inside = 0;
             khead_range(&d, table, &fb, &lb);
-            contour_inside(&fa, &la, &fb, &lb, types, x, y, &inside);
+            contour_inside(&fa, &la, &fb, &lb, inTypes, x, y, &inside);
             if (inside)
                 take(d);
         }

@@ -13,6 +13,11 @@ enum {
     kSorconMessageLength = 80,
 };
 
+// Whether points of type 14 lie on the outline (ZR curve points, 1) or are
+// cubic control points (BE, 0, the setting to begin with) for the polygons
+// of the nesting and inside tests. Returns the setting before.
+int sorcon_curvepoints(const int *onOutline);
+
 // First and last point of contour c of the table.
 int khead_range(const int *c, const int16_t *table, int *first, int *last);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,44 @@ TEST(ContourPairing, NestingFromThePolygon)
     sorcon_nesting(neg.table.data(), &length, neg.types.data(), neg.x.data(), neg.y.data(), &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(neg.table, before);
+}
+
+// A ring of ZR curve points: a start, curve points around a circle, and a
+// corner closing it on the start.
+void zrRing(Points &p, float cx, float cy, float r, int steps)
+{
+    for (int i = 0; i <= steps; ++i) {
+        const double a = 2 * M_PI * (i % steps) / steps;
+        p.add(i == 0 ? 12 : (i == steps ? 13 : 14), float(cx + r * std::cos(a)), float(cy + r * std::sin(a)));
+    }
+}
+
+TEST(ContourPairing, NestingAndInsideOfCurvePointsOnTheOutline)
+{
+    // A ring of 24 curve points about a counter of 24: read as cubic
+    // controls, each run is one chord from its start back to it, and
+    // nothing lies inside anything; on the outline, the counter lies inside.
+    for (int onOutline : {0, 1}) {
+        Points p;
+        zrRing(p, 300, 300, 200, 24);
+        zrRing(p, 300, 300, 150, 24);
+        const int before = sorcon_curvepoints(&onOutline);
+        EXPECT_EQ(p.map(), 0);
+        EXPECT_EQ(nestingOf(p, 2), onOutline) << onOutline;
+        // Given the counter as a child, the pass over level 0 takes it with
+        // the ring only when it lies inside.
+        p.table[2 + 6 + 3] = 1;
+        const int level = 0, count = 2, capacity = 1000, tableCapacity = int(p.table.size());
+        std::vector<int16_t> wt(capacity);
+        std::vector<float> wx(capacity), wy(capacity);
+        int contours = 0, points = 0, status = -1;
+        sorcon_reorder(&level, &count, p.table.data(), &tableCapacity, p.types.data(), p.x.data(),
+                       p.y.data(), wt.data(), wx.data(), wy.data(), &capacity, &contours, &points, &status);
+        const int restored = sorcon_curvepoints(&before);
+        EXPECT_EQ(restored, onOutline);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(contours, onOutline ? 2 : 1) << onOutline;
+    }
 }
 
 // The counts of an outline met before, its contours reordered, are reused;

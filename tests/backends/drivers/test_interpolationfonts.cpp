@@ -10,6 +10,7 @@
 #include "interpolationdrivers.h"
 #include "realfonts.h"
 #include "rwbcontours.h"
+#include "rwbconvert.h"
 #include "wholefonts.h"
 
 #include FT_OUTLINE_H
@@ -229,6 +230,107 @@ TEST(InterpolationFonts, TheBackEndAgreesWithFontToolsOnDejaVuSansAgainstItsBold
     // Eight contours (currency, uni0257, uni02A3, uni1554-uni1556, uni2268,
     // uni2269) keep point types that no start point lines up.
     EXPECT_GE(mended * 100, reordered * 98) << left;
+}
+
+// The prepared ZR points of each pair as polygons, one contour after the
+// other, checked by fontTools for what a point-for-point blend needs: the
+// same contours in the same order, the same points, starts that correspond.
+// Input: per glyph a line "name n" and then each record's contours, a
+// line of "x,y" pairs each.
+const char *kPolygonProblems = R"PY(
+from fontTools.varLib.interpolatable import test
+class Polygons:
+    def __init__(self, contours): self.contours = contours
+    def draw(self, pen):
+        for c in self.contours:
+            pen.moveTo(c[0])
+            for p in c[1:]: pen.lineTo(p)
+            pen.closePath()
+a, b, names = {}, {}, []
+lines = iter(open('polygons.txt').read().splitlines())
+for head in lines:
+    name, n = head.split()
+    names.append(name)
+    for side in (a, b):
+        side[name] = Polygons([[tuple(map(float, p.split(','))) for p in next(lines).split()]
+                               for _ in range(int(n))])
+problems = test([a, b], glyphs=names, names=['a', 'b'])
+for n in names:
+    kinds = sorted(set(p['type'] for p in problems.get(n, [])))
+    print(n, ','.join(kinds) or '-')
+)PY";
+
+TEST(InterpolationFonts, ZrPairsOfDejaVuSansAndItsBoldPreparedAsFontToolsMatchesThem)
+{
+    // The pairs that fontTools finds compatible or out only by start point
+    // or contour order, each glyph taken to ZR on its own, so that the two
+    // sides differ in their points as well.
+    const int step = kyvSampleStep(1, 8);
+    const std::vector<Pair> pairs = fontToolsPairs(step);
+    ASSERT_GT(pairs.size(), size_t(5000 / step));
+    Glyphs regular(kDejaVuSans), bold(kDejaVuSansBold);
+    ASSERT_TRUE(regular.face && bold.face);
+    int tried = 0, differed = 0, prepared = 0, mended = 0;
+    std::string unprepared, polygons;
+    for (const Pair &p : pairs) {
+        bool order = true;
+        std::istringstream kinds(p.problems);
+        for (std::string kind; std::getline(kinds, kind, ',');)
+            order = order && (kind == "-" || kind == "wrong_start_point" || kind == "contour_order");
+        RecordPtr a = regular.record(p.a), b = bold.record(p.b);
+        if (!order || !a || !b)
+            continue;
+        if (rwb_convert(a.get(), rwb_get_unit(a.get(), 15000), RWB_FORMAT_ZR) != 0 ||
+            rwb_convert(b.get(), rwb_get_unit(b.get(), 15000), RWB_FORMAT_ZR) != 0)
+            continue;
+        ++tried;
+        const bool differs = rwb_interpol_compatible(a.get(), b.get()) == 0;
+        differed += differs;
+        testing::internal::CaptureStdout();
+        const bool ok = rwb_interpol_prepare(a.get(), b.get()) == 0;
+        testing::internal::GetCapturedStdout();
+        if (!ok) {
+            unprepared += " " + p.name;
+            continue;
+        }
+        ++prepared;
+        mended += differs;
+        const int contours = rwbContourTotal(a->contours);
+        std::ostringstream text;
+        text << p.name << " " << contours << "\n";
+        for (const RwbCharacter *r : {a.get(), b.get()})
+            for (int k = 1; k <= contours; ++k) {
+                int first = 0, last = 0;
+                khead_range(&k, r->contours, &first, &last);
+                // The closing point repeats the start.
+                for (int i = first; i < last; ++i)
+                    text << (i > first ? " " : "") << r->x[i - 1] << "," << r->y[i - 1];
+                text << "\n";
+            }
+        polygons += text.str();
+    }
+    std::istringstream answers(runPython(kPolygonProblems, {{"polygons.txt", polygons}}));
+    int matched = 0;
+    std::string mismatched;
+    for (std::string name, kinds; answers >> name >> kinds;) {
+        if (kinds == "-")
+            ++matched;
+        else
+            mismatched += " " + name + "(" + kinds + ")";
+    }
+    std::printf("ZR pairs %d, of them not compatible as converted %d (compatible after preparation %d), "
+                "prepared %d, matched for fontTools %d; not prepared:%s; not matched:%s\n",
+                tried, differed, mended, prepared, matched, unprepared.c_str(), mismatched.c_str());
+    ASSERT_GT(tried, 2000 / step);
+    EXPECT_GT(differed * 20, tried);
+    // The bold's counters run close to the outer contours: their nesting
+    // holds only when the curve points count as points on the outline.
+    EXPECT_GE(mended * 100, differed * 85);
+    EXPECT_GE(prepared * 100, tried * 98) << unprepared;
+    // What fontTools still finds is mostly the contour order and start
+    // points that the BE road leaves as well (two like contours side by
+    // side, as in the dieresis, keep their order).
+    EXPECT_GE(matched * 100, prepared * 88) << mismatched;
 }
 
 // What preparing the pair of glyph name made: the answer, then both
