@@ -17,6 +17,7 @@
 #include "sfntgdef.h"
 #include "sfntname.h"
 #include "sfntnum.h"
+#include "ttcmapbody.h"
 #include "ttcmaplookup.h"
 #include "ttcmapreverse.h"
 #include "ttdump.h"
@@ -24,6 +25,7 @@
 #include "ttdumplayout.h"
 #include "ttdumplisters.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +72,42 @@ bool knownStatus(uint16_t status)
     return status < 64 || (status >= 7000 && status < 8000);
 }
 
+// The most a glyph's lookups walk: the subtables' words, and the entries, cut
+// to the body, of every format 2 subHeader a high byte selects and of every
+// array segment of the first format 4 subtable (several may walk the same
+// words).
+uint64_t lookupWalk(const CmapRawTable *t)
+{
+    uint64_t walk = 0;
+    for (uint16_t i = 0; t->subtables && i < t->numTables; ++i)
+        walk += t->subtables[i].dataLength / 2;
+    const CmapFormat2Body f2(ttcmapFirstOfFormat(t, 2));
+    bool seen[8192] = {};
+    for (uint32_t h = 0; h < 256; ++h) {
+        const int32_t s = f2.subHeaderOf(h);
+        if (s >= 0 && !seen[s]) {
+            seen[s] = true;
+            walk += f2.entriesInBody(uint32_t(s));
+        }
+    }
+    const CmapRawSubtable *f4 = ttcmapFirstOfFormat(t, 4);
+    if (!f4 || !f4->data || f4->dataLength < 10)
+        return walk;
+    const auto *w = reinterpret_cast<const uint16_t *>(f4->data);
+    const uint32_t words = f4->dataLength / 2, segments = std::min<uint32_t>(w[0] / 2u, (words - 5) / 4);
+    const uint32_t startAt = 5 + segments, rangeAt = 5 + 3 * segments;
+    for (uint32_t i = 0; i < segments; ++i) {
+        const uint64_t at = uint64_t(rangeAt + i) + w[rangeAt + i] / 2;
+        if (w[rangeAt + i] && at < words && w[startAt + i] <= w[4 + i])
+            walk += std::min<uint64_t>(uint64_t(w[4 + i]) - w[startAt + i] + 1, words - at);
+    }
+    return walk;
+}
+
 // The character map lookups over every glyph of the font and every code up
-// to 0xFFFF. A glyph's lookup scans the array segments, so a font of many
-// glyphs over a long body is stepped through, keeping one input in seconds.
+// to 0xFFFF. A glyph's lookup walks the array segments and subHeaders, so a
+// font of many glyphs over long ones is stepped through, keeping one input in
+// seconds.
 void runCmapLookups(SfntFont *font)
 {
     SfntTableEntry *cmap = nullptr;
@@ -84,10 +119,7 @@ void runCmapLookups(SfntFont *font)
         SfntTableEntry *maxp = nullptr;
         if (SfntFindTable(font, SfntStringToTag("maxp"), &maxp) && maxp->data && maxp->length >= 6)
             glyphs = uint32_t(maxp->data[4]) << 8 | maxp->data[5];
-        uint64_t words = 0;
-        for (uint16_t i = 0; t->subtables && i < t->numTables; ++i)
-            words += t->subtables[i].dataLength / 2;
-        const uint64_t step = 1 + uint64_t(glyphs) * words / 10000000;
+        const uint64_t step = 1 + uint64_t(glyphs) * lookupWalk(t) / 10000000;
         uint32_t codes[8], selectors[8], ids[8], n = 0;
         uint64_t sum = 0;
         for (uint64_t g = 0; g < glyphs; g += step) {

@@ -1,5 +1,7 @@
 #include "ttcmapbody.h"
 
+#include <algorithm>
+
 const CmapRawSubtable *ttcmapFirstOfFormat(const CmapRawTable *table, uint16_t format)
 {
     for (uint16_t i = 0; table && table->subtables && i < table->numTables; ++i)
@@ -30,6 +32,12 @@ uint16_t CmapFormat2Body::glyphOfEntry(uint32_t s, uint32_t j) const
     const uint64_t at = uint64_t(256 + 4 * s + 3) + idRangeOffset(s) / 2 + j;
     const uint16_t v = at < words ? w[at] : 0;
     return v ? uint16_t(v + idDelta(s)) : 0;
+}
+
+uint32_t CmapFormat2Body::entriesInBody(uint32_t s) const
+{
+    const uint64_t at = uint64_t(256 + 4 * s + 3) + idRangeOffset(s) / 2;
+    return at < words ? uint32_t(std::min<uint64_t>(entryCount(s), words - at)) : 0;
 }
 
 CmapFormat12Body::CmapFormat12Body(const CmapRawSubtable *s)

@@ -25,6 +25,8 @@ struct CmapFormat2Body {
     uint16_t idRangeOffset(uint32_t s) const { return w[256 + 4 * s + 3]; }
     // The glyph of entry j of subHeader s (0 when the entry is 0 or past the body).
     uint16_t glyphOfEntry(uint32_t s, uint32_t j) const;
+    // entryCount of subHeader s cut to the entries the body holds: those past it give no glyph.
+    uint32_t entriesInBody(uint32_t s) const;
 };
 
 // Format 12: numGroups groups of (startCharCode, endCharCode, startGlyphID),

@@ -2,6 +2,7 @@
 
 #include "ttcmapbody.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,10 +173,13 @@ uint16_t SfntCmapFormat2Lookup(const CmapRawTable *table, uint16_t glyph)
     const CmapFormat2Body f(ttcmapFirstOfFormat(table, 2));
     if (!f.valid())
         return 0;
+    // Only subHeaders inside the body are selected (subHeaderOf), so the walk over their
+    // indices grows with the body, not with what the keys claim.
     int32_t highOf[8192];
     int32_t largest = -1;
-    for (int32_t &h : highOf)
-        h = -1;
+    const uint32_t inBody = f.words >= 260 ? std::min<uint32_t>((f.words - 256) / 4, 8192) : 0;
+    for (uint32_t s = 0; s < inBody; ++s)
+        highOf[s] = -1;
     for (uint32_t h = 0; h < 256; ++h) {
         const int32_t s = f.subHeaderOf(h);
         if (s < 0)
@@ -188,7 +192,7 @@ uint16_t SfntCmapFormat2Lookup(const CmapRawTable *table, uint16_t glyph)
     for (int32_t s = 0; s <= largest; ++s) {
         if (highOf[s] < 0)
             continue;
-        for (uint32_t j = 0; j < f.entryCount(uint32_t(s)); ++j) {
+        for (uint32_t j = 0, n = f.entriesInBody(uint32_t(s)); j < n; ++j) {
             const uint16_t g = f.glyphOfEntry(uint32_t(s), j);
             if (!g || g != glyph)
                 continue;

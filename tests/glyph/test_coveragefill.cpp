@@ -17,6 +17,10 @@
 #include <QPicture>
 #include <QWidget>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -312,6 +316,67 @@ TEST_F(CoverageFill, OutlinesFillAsTheirPainterPath)
 }
 
 } // namespace
+
+// A conic is cut into as many chords as FreeType's smooth rasterizer cuts it into, which puts
+// the ink of its edge where FreeType puts it, within a level or two of 255; a cut twice as fine
+// at each step moves it by up to a sixteenth of a pixel, 16 levels.
+TEST_F(CoverageFill, ConicsCoverThePixelsFreeTypeCovers)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    const struct Case {
+        const char *name;
+        QPointF from, control, to; // canvas pixels, y down
+    } cases[] = {
+        // A second difference of 64 pixels: 16 chords, each a quarter pixel of second difference.
+        {"tall arch", {8, 56}, {24, 24}, {40, 56}},
+        // (0,0)-(8,16)-(16,0): 32 pixels, 16 chords again, half as far off the curve.
+        {"small arch", {20, 60}, {28, 44}, {36, 60}},
+        {"slanted, off the grid", {10.5, 70.25}, {70.75, 60}, {40.125, 10.5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage ours = painted([&](QPainter &p) {
+            QZOVCoverageFill fill;
+            ASSERT_TRUE(fill.begin(&p, QBrush(Qt::black), QRectF(0, 0, 80, 80)));
+            fill.moveTo(c.from);
+            fill.quadTo(c.control, c.to);
+            fill.closeSubpath();
+            fill.end(Qt::WindingFill);
+        });
+        // FreeType's outline in 26.6 pixels, y up from the canvas's bottom edge.
+        const auto ft = [](const QPointF &q) {
+            return FT_Vector{FT_Pos(std::lround(q.x() * 64)), FT_Pos(std::lround((80 - q.y()) * 64))};
+        };
+        FT_Vector points[3] = {ft(c.from), ft(c.control), ft(c.to)};
+        char tags[3] = {FT_CURVE_TAG_ON, FT_CURVE_TAG_CONIC, FT_CURVE_TAG_ON};
+        short ends[1] = {2};
+        FT_Outline outline{};
+        outline.n_points = 3;
+        outline.n_contours = 1;
+        outline.points = points;
+        outline.tags = tags;
+        outline.contours = ends;
+        std::vector<unsigned char> buffer(80 * 80, 0);
+        FT_Bitmap bitmap{};
+        bitmap.rows = 80;
+        bitmap.width = 80;
+        bitmap.pitch = 80;
+        bitmap.buffer = buffer.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        ASSERT_EQ(FT_Outline_Get_Bitmap(library, &outline, &bitmap), 0);
+        int worst = 0, ink = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                worst = std::max(worst, std::abs(qAlpha(ours.pixel(x, y)) - int(buffer[size_t(y * 80 + x)])));
+                ink += buffer[size_t(y * 80 + x)] == 255;
+            }
+        EXPECT_GT(ink, 30);
+        EXPECT_LE(worst, 2);
+    }
+    FT_Done_FreeType(library);
+}
 
 // A quadratic outline fills from its own points (two controls in a row
 // imply the point midway) as its cubic copy fills, and as the toolkit fills

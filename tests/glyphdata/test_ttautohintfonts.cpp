@@ -83,6 +83,11 @@ for name in font.getGlyphOrder():
     if cycles(font, name) != cycles(plain, name):
         moved += 1
 out.append('outlines moved %d' % moved)
+# The points as numbered: the glyphs whose contours no longer end where they ended, each
+# because an implied point the program names became a point of its own.
+ends = [name for name in font.getGlyphOrder() if not plain['glyf'][name].isComposite() and
+        getattr(plain['glyf'][name], 'endPtsOfContours', []) != getattr(glyf[name], 'endPtsOfContours', [])]
+out.append('contour ends changed %d %s' % (len(ends), ' '.join(ends[:20])))
 
 flags = freetype.FT_LOAD_PEDANTIC | freetype.FT_LOAD_NO_BITMAP | freetype.FT_LOAD_NO_AUTOHINT
 face = freetype.Face(hinted)
@@ -242,6 +247,14 @@ TEST(TtAutohintFonts, SavedFontsPassOtsFontToolsAndFreeType)
         EXPECT_EQ(line(result, "stripped programs"), "stripped programs 0");
         EXPECT_EQ(line(result, "freetype errors"), "freetype errors 0 ");
         EXPECT_EQ(line(result, "outlines moved"), "outlines moved 0");
+        // An implied point named on one axis stands for itself only where no control of it lies
+        // level with it on that axis: in DejaVu Sans, 15 glyphs. Every other glyph keeps its
+        // points as numbered, which the composites built on it address.
+        EXPECT_EQ(line(result, "contour ends changed"),
+                  std::string(font) == dejavu
+                      ? "contour ends changed 15 uni03D0 uni058A uni2101 uni26A3 uni26A4 uni27C6 uni2AB7 uni2AB8 "
+                        "uniA722 uniA723 u1F603 u1F606 u1F607 u1F60E u1F616"
+                      : "contour ends changed 0 ");
         EXPECT_EQ(line(result, "round tops"), "round tops and bottoms between pixels 0 ");
         if (std::string(font) == dejavu)
             EXPECT_EQ(line(result, "off grid"), "off grid 0 thin 0 spread 0 far 0");

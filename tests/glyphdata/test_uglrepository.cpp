@@ -1233,6 +1233,45 @@ TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
     uglDelete(&r);
 }
 
+// A glyph marked for autohinting is hinted once when the glyph list shows it; edited after
+// that, it is hinted anew for the save, which writes the edited points.
+TEST(UglRepository, AGlyphShownHintedThenEditedSavesTheEdit)
+{
+    Font f;
+    for (int k = 0; k < 3; ++k)
+        f.add(withInstructions(kSquare, 4));
+    UGLRepository *r = f.repository();
+    const std::vector<Pt> shown = {{10, 10, true}, {300, 10, true}, {150, 400, false}, {10, 10, true}};
+    const std::vector<Pt> edited = {{20, 0, true}, {500, 0, true}, {260, 600, true}, {20, 0, true}};
+    RwbCharacter *rec = record(shown);
+    rwb_set_mark(rec, 1);
+    ASSERT_EQ(uglIndexSetRwb(r, 1, rec, 1), 0);
+    rwb_delete(&rec);
+    testing::internal::CaptureStdout();
+    GlyfGlyph decoded{};
+    ASSERT_EQ(uglDecodeGlyfData(r, 1, &decoded), 0);
+    SfntFreeGlyf(&decoded);
+    rec = record(edited);
+    rwb_set_mark(rec, 1);
+    ASSERT_EQ(uglIndexSetRwb(r, 1, rec, 1), 0);
+    rwb_delete(&rec);
+    const Written w(r, UGL_OP_AUTOHINT);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(w.rc, 0);
+    const std::string line = "single glyph or font autohinting for glyph 1, iktot = 4\n";
+    const size_t first = trace.find(line);
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_NE(trace.find(line, first + 1), std::string::npos) << "hinted for the display and again for the save";
+    UGLRepository *back = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
+                                w.format, 1000, &back),
+              0);
+    EXPECT_TRUE(samePoints(Outline(back, 1).points(), edited));
+    EXPECT_TRUE(uglGlyphHasInstructions(back, 1));
+    uglDelete(&back);
+    uglDelete(&r);
+}
+
 // The points and flag bytes of a simple glyph's bytes.
 std::vector<Pt> storedPoints(const uint8_t *bytes, uint32_t length, uint8_t *firstFlags = nullptr)
 {

@@ -8,6 +8,11 @@
 #include "ttcfile.h"
 #include "ttcmaplookup.h"
 #include "ttcmapreverse.h"
+#include "testpaths.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include <map>
 #include <sstream>
@@ -284,6 +289,48 @@ TEST(CmapLookups, DamagedBodiesGiveNothing)
     const Decoded past(cmapOf({{3, 1, f4b}}));
     EXPECT_EQ(SfntCmapFormat4Reverse(past.t, 0x51), 0);
     EXPECT_EQ(SfntCmapFormat4Lookup(past.t, 6), 0);
+}
+
+// A subHeader's entries reach only as far as the body: counts that run past it
+// change no answer, and a lookup walks no further than the body's words.
+TEST(CmapLookups, FormatTwoEntriesEndWithTheBody)
+{
+    Bytes f2 = format2();
+    // subHeader 1's entryCount (word 256 + 4 + 1 of the body, after the 6-byte header).
+    const size_t count = 6 + 2 * (256 + 4 + 1);
+    for (const uint16_t entries : {uint16_t(2), uint16_t(3), uint16_t(0xFFFF)}) {
+        SCOPED_TRACE(entries);
+        f2[count] = uint8_t(entries >> 8);
+        f2[count + 1] = uint8_t(entries);
+        const Decoded d(cmapOf({{3, 2, f2}}));
+        const struct {
+            uint16_t glyph, code;
+        } cases[] = {{1, 0x20}, {3, 0x22}, {15, 0x8140}, {16, 0x8141}, {4, 0}, {10, 0}};
+        for (const auto &c : cases)
+            EXPECT_EQ(SfntCmapFormat2Lookup(d.t, c.glyph), c.code) << c.glyph;
+        EXPECT_EQ(SfntCmapFormat2Reverse(d.t, 0x8142), 0);
+    }
+    // 65,535 glyphs, a 1,068-byte subtable whose subHeaders claim 120,831 entries, all past
+    // its end: every glyph's lookup finds nothing, in about the time the body takes to read.
+    std::ifstream in(KYV_FUZZ_INPUTS "/listing/regressions/timeout-cmap2-entry-counts", std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(font.size(), 6000u);
+    const auto u16 = [&](size_t at) { return uint32_t(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+    size_t cmapAt = 0, cmapLength = 0;
+    for (size_t i = 0; i < u16(4); ++i)
+        if (font.compare(12 + 16 * i, 4, "cmap") == 0) {
+            cmapAt = u16(12 + 16 * i + 8) << 16 | u16(12 + 16 * i + 10);
+            cmapLength = u16(12 + 16 * i + 12) << 16 | u16(12 + 16 * i + 14);
+        }
+    ASSERT_GT(cmapLength, 0u);
+    const Decoded d(Bytes(font.begin() + long(cmapAt), font.begin() + long(cmapAt + cmapLength)));
+    const auto started = std::chrono::steady_clock::now();
+    uint32_t found = 0;
+    for (uint32_t g = 0; g < 65535; ++g)
+        found += SfntCmapFormat2Lookup(d.t, uint16_t(g)) != 0;
+    EXPECT_EQ(found, 0u);
+    // Walking the stated counts takes minutes; the body, milliseconds even under the sanitizers.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
 }
 
 // The best cmap of each real font by fontTools; every code's glyph and every

@@ -122,32 +122,6 @@ struct Format2 {
             return 0;
         return glyph(k, byte - first);
     }
-    uint16_t lookup(uint16_t glyphId) const
-    {
-        if (!w)
-            return 0;
-        uint32_t largest = 0;
-        for (uint32_t h = 0; h < 256; ++h)
-            if (w[h] / 8u > largest)
-                largest = w[h] / 8u;
-        for (uint32_t k = 0; k <= largest; ++k) {
-            uint32_t high = 256;
-            for (uint32_t h = 0; h < 256 && high == 256; ++h)
-                if (w[h] / 8u == k)
-                    high = h;
-            const uint64_t at = 256 + uint64_t(k) * 4;
-            if (high == 256 || at + 4 > words)
-                continue;
-            for (uint32_t j = 0; j < w[at + 1]; ++j) {
-                if (glyph(k, j) != glyphId)
-                    continue;
-                const uint32_t code = high * 256 + w[at] + j;
-                if (code)
-                    return uint16_t(code);
-            }
-        }
-        return 0;
-    }
 };
 
 // One value of column value in the row whose column key holds the key;
@@ -203,7 +177,7 @@ uint16_t aatGlyphNumbers(SfntFont *font, uint16_t *glyph, int32_t *zov, int16_t 
     const Format2 f2(firstOfFormat(cmap, 2));
     if (*glyph) {
         *qd = int16_t(quickDrawOfGlyph(cmap, *glyph));
-        *sjis = f2.lookup(*glyph);
+        *sjis = SfntCmapFormat2Lookup(cmap, *glyph);
         *uni = int32_t(unicodeOfGlyph(cmap, *glyph));
         if (usable && *qd > 0)
             *zov = chaLookup("QDNum", *qd, "ZOVNum");
@@ -224,7 +198,7 @@ uint16_t aatGlyphNumbers(SfntFont *font, uint16_t *glyph, int32_t *zov, int16_t 
         if (*glyph == 0 && *uni != 0)
             *glyph = glyphOfUnicode(cmap, uint32_t(*uni));
         if (*glyph != 0) {
-            *sjis = f2.lookup(*glyph);
+            *sjis = SfntCmapFormat2Lookup(cmap, *glyph);
             *uni = int32_t(unicodeOfGlyph(cmap, *glyph));
         }
     } else if (*qd) {
@@ -232,13 +206,13 @@ uint16_t aatGlyphNumbers(SfntFont *font, uint16_t *glyph, int32_t *zov, int16_t 
             *zov = chaLookup("QDNum", *qd, "ZOVNum");
         *glyph = glyphOfQuickDraw(cmap, uint16_t(*qd));
         if (*glyph != 0) {
-            *sjis = f2.lookup(*glyph);
+            *sjis = SfntCmapFormat2Lookup(cmap, *glyph);
             *uni = int32_t(unicodeOfGlyph(cmap, *glyph));
         }
     } else if (*uni) {
         *glyph = glyphOfUnicode(cmap, uint32_t(*uni));
         if (*glyph != 0) {
-            *sjis = f2.lookup(*glyph);
+            *sjis = SfntCmapFormat2Lookup(cmap, *glyph);
             *qd = int16_t(quickDrawOfGlyph(cmap, *glyph));
         }
         if (usable)

@@ -1,6 +1,7 @@
 // Latin Modern Roman converted from its Type 1 font into an OpenType CFF font by the feature
 // compiler's conversion entry, read back by FreeType, fontTools and ots-sanitize beside the
-// source; the conversion's failures and their messages.
+// source; the boxes of the conversion against fontTools' bounds of the source; the conversion's
+// failures and their messages.
 #include "featurefixture.h"
 #include "type1convert.h"
 
@@ -58,6 +59,21 @@ std::string tableBytes(const std::string &font, const char *tag)
     return "";
 }
 
+// What tests/exchange/features/type1boxes.py finds of the converted font's boxes.
+std::string boxesAgainstSource(const std::string &source, const std::string &converted)
+{
+    const std::string cmd = "/usr/bin/python3 '" + std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/type1boxes.py' check '" +
+                            source + "' '" + converted + "' 2>&1";
+    std::string out;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe))
+            out += line;
+        pclose(pipe);
+    }
+    return out;
+}
+
 TEST(Type1Convert, LatinModernRomanReadsAsItsSource)
 {
     Registered registered;
@@ -104,6 +120,30 @@ TEST(Type1Convert, LatinModernRomanReadsAsItsSource)
     EXPECT_EQ(out.find("bad "), std::string::npos) << out;
     EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
     std::printf("%s", out.c_str());
+    // Every glyph's box, as fontTools bounds the source.
+    const std::string boxes = boxesAgainstSource(dir.file("lmr10.pfb"), dir.file("lmr10.pfb.otf"));
+    EXPECT_NE(boxes.find("ok side bearings"), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("bad "), std::string::npos) << boxes;
+}
+
+// The boxes of glyphs whose extremes lie inside curves, on each side: the top of H, which
+// fontTools bounds at 0 0 500 750, the bottom of o, the left of x and the right of D.
+TEST(Type1Convert, BoxesAreTheSourcesBounds)
+{
+    Registered registered;
+    ScratchFolder dir("type1boxes");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/type1boxes.py' build '" +
+                           dir.file("boxes.pfa") + "'").c_str()),
+              0);
+    CompileMessages m;
+    ASSERT_EQ(convertFontFile(nullptr, dir.dir().c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              "boxes.pfa", "boxes.otf", 0, 0, CompileMessages::callback),
+              0)
+        << m.all();
+    const std::string out = boxesAgainstSource(dir.file("boxes.pfa"), dir.file("boxes.otf"));
+    for (const char *line : {"ok head box", "ok side bearings", "ok hhea extremes", "ok sCapHeight", "ok sxHeight"})
+        EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("bad "), std::string::npos) << out;
 }
 
 TEST(Type1Convert, FailuresNameTheirCause)

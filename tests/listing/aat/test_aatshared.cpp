@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 struct ReadLookup {
@@ -249,6 +251,44 @@ TEST(AatGlyphNumbers, CmapAndTheEmptyChaTable)
     glyph = 7;
     EXPECT_EQ(aatGlyphNumbers(none.font, &glyph, &zov, &qd, &sjis, &uni, &vzov), 9);
     EXPECT_EQ(glyph, 7);
+}
+
+// The Shift-JIS column comes from the format 2 lookup, whose subHeaders end with the body
+// however many entries they claim: a body of keys that all name far subHeaders, with counts
+// past its end, costs no more than its words.
+TEST(AatGlyphNumbers, ShiftJisEndsWithTheFormatTwoBody)
+{
+    const auto cmapOfFormat2 = [](uint16_t firstKey, uint16_t entries) {
+        TableBytes t;
+        t.u16(0).u16(1).u16(3).u16(2).u32(12);
+        t.u16(2).u16(uint16_t(6 + 2 * (256 + 8 + 2))).u16(0);
+        for (int h = 0; h < 256; ++h)
+            t.u16(h == 0x81 ? 8 : h == 0 ? firstKey : 0);
+        // subHeader 1: low bytes from 0x40, idDelta 10, entries 5 and 6 at the body's end.
+        t.u16(0).u16(0).u16(0).u16(0).u16(0x40).u16(entries).u16(10).u16(2);
+        return t.u16(5).u16(6).b;
+    };
+    for (const uint16_t entries : {uint16_t(2), uint16_t(0xFFFF)}) {
+        MemFont font({{"cmap", cmapOfFormat2(0, entries)}});
+        uint16_t glyph = 16, sjis = 0;
+        int32_t zov = 0, uni = 0, vzov = 0;
+        int16_t qd = 0;
+        EXPECT_EQ(aatGlyphNumbers(font.font, &glyph, &zov, &qd, &sjis, &uni, &vzov), 0);
+        EXPECT_EQ(sjis, 0x8141) << entries;
+    }
+    // High byte 0 names subHeader 8191, far past the body.
+    MemFont far({{"cmap", cmapOfFormat2(0xFFF8, 0xFFFF)}});
+    const auto started = std::chrono::steady_clock::now();
+    uint32_t found = 0;
+    for (uint16_t g = 1; g <= 5000; ++g) {
+        uint16_t glyph = g, sjis = 0;
+        int32_t zov = 0, uni = 0, vzov = 0;
+        int16_t qd = 0;
+        aatGlyphNumbers(far.font, &glyph, &zov, &qd, &sjis, &uni, &vzov);
+        found += sjis != 0;
+    }
+    EXPECT_EQ(found, 2u);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
 }
 
 } // namespace

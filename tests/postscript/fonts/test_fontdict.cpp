@@ -139,6 +139,10 @@ TEST(FontDict, ConfinedDrawingsReadOnlyTheFontFilesFound)
     scratch.file("other.PS", "/ran true def");
     mkdir((scratch.dir + "/drawings").c_str(), 0777);
     const std::string drawing = scratch.file("drawings/x.eps", "%!PS");
+    // A font file of the folder that links to one elsewhere, named as a font file is.
+    mkdir((scratch.dir + "/elsewhere").c_str(), 0777);
+    scratch.file("elsewhere/Other.XDPS$OUTLINE", "/ran true def /Secret mk definefont pop");
+    ASSERT_EQ(symlink("elsewhere/Other.XDPS$OUTLINE", (scratch.dir + "/Secret.XDPS$OUTLINE").c_str()), 0);
     Fonts f;
     PS_Confine_Files(f.env, drawing.c_str());
     const ProgramCase cases[] = {
@@ -147,6 +151,8 @@ TEST(FontDict, ConfinedDrawingsReadOnlyTheFontFilesFound)
         // A font name with an extension of its own is refused by its path before its file is
         // looked for: only font files run, and the fallback stands in.
         {"(Times.Roman) findfont /FontType get userdict /ran known", "3 false"},
+        // The link is judged by where it leads, and the fallback stands in.
+        {"/Secret findfont /FontType get userdict /ran known", "3 false"},
     };
     std::string printed;
     for (const ProgramCase &c : cases) {
@@ -158,5 +164,9 @@ TEST(FontDict, ConfinedDrawingsReadOnlyTheFontFilesFound)
     PS_Confine_Files(f.env, nullptr);
     EXPECT_NE(printed.find("refused to the imported drawing: \"other.PS\"\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("refused to the imported drawing: \"" + scratch.dir + "/Times.Roman\"\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("[WARNING] file access refused to the imported drawing: \"" + scratch.dir +
+                           "/Secret.XDPS$OUTLINE\"\n"),
+              std::string::npos)
         << printed;
 }
