@@ -739,6 +739,8 @@ void Compiler::handle(size_t list, int i, int depth)
             nameTable(list, i);
         else if (name(s.sid) == "BASE")
             baseTable(list, i);
+        else
+            warning(list, i, "table " + name(s.sid) + " not compiled: only BASE, GDEF, GPOS, GSUB and name are");
         return;
     case PED_USE_LOOKUP:
         useLookup(list, i);

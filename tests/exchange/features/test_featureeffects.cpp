@@ -74,30 +74,36 @@ std::vector<std::string> linesAt(const CompileMessages &m, const std::string &le
 
 TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
 {
-    // OS/2's window metrics parse (the table is not one the compile makes);
+    // OS/2's window metrics parse (the table is not one the compile makes,
+    // which it warns of);
     // ligature carets go into GDEF in increasing order; a size feature alone
     // makes a GPOS with its parameters and menu names; a language a later
     // block excludes keeps what earlier blocks gave it.
     const struct {
         const char *name, *fea, *tables;
+        std::string warnings; // on line 1
     } cases[] = {
         {"os2",
          "table OS/2 { winAscent 800; winDescent 200; TypoAscender 750; } OS/2;\n"
          "feature liga { sub f i by f_i; } liga;\n",
-         "GSUB"},
-        {"carets", "table GDEF { LigatureCaretByPos f_f_l 600 250; LigatureCaretByIndex f_i 5 2; } GDEF;\n", "GDEF"},
-        {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name"},
+         "GSUB", "table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
+        {"carets", "table GDEF { LigatureCaretByPos f_f_l 600 250; LigatureCaretByIndex f_i 5 2; } GDEF;\n", "GDEF",
+         ""},
+        {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name", ""},
         {"exclude",
          "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
          "feature liga { lookup L1 { sub f l by f_l; } L1; } liga;\n"
          "feature liga { lookup L2 { sub f i by f_i; } L2; script latn; language TRK exclude_dflt; } liga;\n",
-         "GSUB"},
+         "GSUB", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto compiled = compile(c.name, c.fea);
         EXPECT_EQ(compiled->rc, 0) << compiled->messages.all();
-        EXPECT_TRUE(linesAt(compiled->messages, "[WARNING]").empty()) << compiled->messages.all();
+        const std::vector<std::string> warnings = linesAt(compiled->messages, "[WARNING]");
+        EXPECT_EQ(warnings, c.warnings.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"HOT [WARNING] " + c.warnings + " ["
+                                                                          + compiled->fea + " 1]"});
         EXPECT_EQ(runEffect({"tables", compiled->dir->file("features.otf")}), std::string(c.tables) + "\n");
         EXPECT_EQ(sameEffect(*compiled), "same\n");
     }
