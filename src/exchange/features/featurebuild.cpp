@@ -1651,12 +1651,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             Subtable &sub = l->subtables.back();
             Repeats r;
             for (const Glyphs &s : seqs) {
-                if (putFirst(sub.ligatureOf, s, replacement[0].glyphs[0])) {
-                    std::string what;
+                if (putFirst(sub.ligatureOf, s, replacement[0].glyphs[0]) && !r.count++) {
                     for (uint16_t g : s)
-                        what += (what.empty() ? "" : " ") + glyphText(g);
-                    r.add(what + " by " + glyphText(replacement[0].glyphs[0]) + " conflicts with an earlier one by "
-                          + glyphText(sub.ligatureOf[s]));
+                        r.first += (r.first.empty() ? "" : " ") + glyphText(g);
+                    r.first += " by " + glyphText(replacement[0].glyphs[0]) + " conflicts with an earlier one by "
+                               + glyphText(sub.ligatureOf[s]);
                 }
                 sub.ligatures.push_back({s, replacement[0].glyphs[0]});
             }
