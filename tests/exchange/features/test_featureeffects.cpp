@@ -196,8 +196,9 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
         EXPECT_EQ(warnings.empty() ? std::string() : warnings[0],
                   "HOT [WARNING] " + std::string(c.warning) + " [" + compiled->fea + " " + std::to_string(c.line)
                       + "]");
-        if (c.reference)
+        if (c.reference) {
             EXPECT_EQ(sameEffect(*compiled, c.reference), "same\n");
+        }
     }
 }
 
