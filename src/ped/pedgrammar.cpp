@@ -354,6 +354,9 @@ int glyphClass()
         } else if (tok() == T_GCLASS) {
             className(r);
         } else {
+            // "[]" would else be a syntax error at "]" that names nothing missing.
+            if (tok() == TOK_RBRACKET)
+                lexError("empty glyph class");
             FAIL_ALTERNATIVES(set({T_GNAME, T_CID, T_GCLASS, TOK_RBRACKET}));
         }
     } while (in(items));

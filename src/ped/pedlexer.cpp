@@ -124,6 +124,8 @@ const Keyword kKeywords[] = {
     {"valueRecordDef", 72},
     {"vhea", 118},
     {"vmtx", 122},
+    {"winAscent", 109},
+    {"winDescent", 110},
 };
 
 const char *const kTokenNames[PED_TOKEN_COUNT] = {

@@ -136,7 +136,10 @@ TEST_F(OTFDialogs, TheFeatureDialogsListTheFiveTables)
         EXPECT_EQ(c.layout->itemAt(0)->widget(), c.labelWidget);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(c.layout->itemAt(i + 1)->widget(), c.boxes[i]);
-            EXPECT_EQ(c.boxes[i]->text(), QString("%1 '%2' table.").arg(c.prefix, tables[i]));
+            // The import merges 'name' into the font's own.
+            const bool merged = c.dialog == &importDialog && i == 4;
+            EXPECT_EQ(c.boxes[i]->text(),
+                      QString("%1 '%2' table.").arg(merged ? "Merge imported version of" : c.prefix, tables[i]));
             EXPECT_EQ(c.boxes[i]->objectName(), QString("m_checkbox_%1").arg(tables[i]));
             EXPECT_FALSE(c.boxes[i]->isChecked());
         }

@@ -98,6 +98,35 @@ TEST(PedLexer, TokensOfTheStartAndTagModes)
         }
 }
 
+TEST(PedLexer, EveryKeywordScansAsItsToken)
+{
+    // The whole keyword list of mode 0 but include, which the lexer takes itself.
+    const std::pair<const char *, int> keywords[] = {
+        {"feature", 35}, {"table", 36}, {"script", 37}, {"language", 38}, {"languagesystem", 39},
+        {"subtable", 40}, {"lookup", 41}, {"lookupflag", 42}, {"RightToLeft", 43}, {"IgnoreBaseGlyphs", 44},
+        {"IgnoreLigatures", 45}, {"IgnoreMarks", 46}, {"UseMarkFilteringSet", 47}, {"MarkAttachmentType", 48},
+        {"anon", 49}, {"anonymous", 49}, {"includeDFLT", 50}, {"excludeDFLT", 51}, {"include_dflt", 52},
+        {"exclude_dflt", 53}, {"useExtension", 54}, {"<", 55}, {">", 56}, {"enum", 57}, {"enumerate", 57},
+        {"except", 58}, {"ignore", 59}, {"sub", 60}, {"substitute", 60}, {"rsub", 61}, {"reversesub", 61},
+        {"by", 62}, {"from", 63}, {"pos", 64}, {"position", 64}, {"parameters", 65}, {"featureNames", 66},
+        {"sizemenuname", 67}, {"contourpoint", 68}, {"device", 69}, {"anchor", 70}, {"anchorDef", 71},
+        {"valueRecordDef", 72}, {"mark", 73}, {"markClass", 74}, {"cursive", 75}, {"base", 76}, {"lig", 77},
+        {"ligature", 77}, {"ligComponent", 78}, {"caret", 79}, {"NULL", 80}, {"BASE", 81},
+        {"HorizAxis.BaseTagList", 82}, {"HorizAxis.BaseScriptList", 83}, {"VertAxis.BaseTagList", 84},
+        {"VertAxis.BaseScriptList", 85}, {"GDEF", 86}, {"GlyphClassDef", 87}, {"Attach", 88},
+        {"MarkAttachClass", 89}, {"LigatureCaretByPos", 90}, {"LigatureCaretByIndex", 91},
+        {"LigatureCaretByDev", 92}, {"head", 93}, {"FontRevision", 94}, {"hhea", 95}, {"Ascender", 96},
+        {"Descender", 97}, {"LineGap", 98}, {"CaretOffset", 99}, {"name", 100}, {"nameid", 101}, {"OS/2", 102},
+        {"FSType", 103}, {"fsType", 104}, {"Panose", 105}, {"TypoAscender", 106}, {"TypoDescender", 107},
+        {"TypoLineGap", 108}, {"winAscent", 109}, {"winDescent", 110}, {"XHeight", 111}, {"CapHeight", 112},
+        {"UnicodeRange", 113}, {"CodePageRange", 114}, {"WeightClass", 115}, {"WidthClass", 116},
+        {"Vendor", 117}, {"vhea", 118}, {"VertTypoAscender", 119}, {"VertTypoDescender", 120},
+        {"VertTypoLineGap", 121}, {"vmtx", 122}, {"VertOriginY", 123}, {"VertAdvanceY", 124},
+    };
+    for (const auto &k : keywords)
+        EXPECT_EQ(scan(k.first), Tokens{std::to_string(k.second) + ":" + k.first}) << k.first;
+}
+
 TEST(PedLexer, LongTokensKeep1999CharactersAndSetTheOverflowFlag)
 {
     for (bool inPlace : {false, true}) {

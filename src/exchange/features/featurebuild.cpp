@@ -102,6 +102,7 @@ struct Subtable {
     std::map<uint16_t, Glyphs> sets; // multiple and alternate
     std::vector<std::pair<Glyphs, uint16_t>> ligatures;
     ChainRule chain;
+    std::map<Glyphs, uint16_t> ligatureOf; // the first ligature of each sequence, for the warning
     std::map<uint16_t, Value> singlePos;
     std::map<uint16_t, std::map<uint16_t, std::pair<Value, Value>>> glyphPairs;
     ClassPairs classPairs;
@@ -118,6 +119,7 @@ struct Lookup {
     std::vector<Subtable> subtables;
     bool breakNext = false; // "subtable;" seen
     bool first = false;     // aalt's: ahead of all others in the table
+    bool flagsWarned = false;
 };
 
 struct LangSys {
@@ -147,6 +149,32 @@ Glyphs sortedUnique(Glyphs g)
     std::sort(g.begin(), g.end());
     g.erase(std::unique(g.begin(), g.end()), g.end());
     return g;
+}
+
+// A rule's entry into a map of its lookup: the first rule for a key stays.
+// True when the entry was there already with another value.
+template <class M, class K, class V> bool putFirst(M &m, const K &k, const V &v)
+{
+    const auto r = m.emplace(k, v);
+    return !r.second && !(r.first->second == v);
+}
+
+// What one rule met of earlier rules: the first glyph (or pair) named, and
+// how many there were, for one warning a rule.
+struct Repeats {
+    size_t count = 0;
+    std::string first;
+    void add(const std::string &what)
+    {
+        if (!count++)
+            first = what;
+    }
+    std::string text() const { return first + (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : ""); }
+};
+
+std::string glyphText(uint16_t g)
+{
+    return std::string("\"") + name2gidFindName(g) + "\"";
 }
 
 // ---- Tokens of one rule: its glyph, class and value parts, and the words
@@ -215,6 +243,10 @@ private:
         std::vector<LangSys> langSys;
         uint32_t script = 0;
         bool skip = false; // a block that is not compiled (aalt, size, tables)
+        // A feature's registrations before this block: a language statement
+        // (exclude_dflt above all) changes only what this block registers,
+        // as feaLib keeps them.
+        std::map<LangSys, std::vector<int>> earlier;
     };
 
     // Parsing and walking
@@ -256,6 +288,9 @@ private:
 
     // Rules
     void error(size_t list, int i, const std::string &message);
+    // What the compile leaves out but goes on without.
+    void warning(size_t list, int i, const std::string &message);
+    void repeated(size_t list, int i, const Repeats &r, const char *what, const char *verb);
     void ruleSub(size_t list, int i, const std::vector<Token> &t);
     void rulePos(size_t list, int i, const std::vector<Token> &t);
     void ruleAttach(size_t list, int i, const std::vector<Token> &t, size_t k);
@@ -290,6 +325,13 @@ private:
     std::vector<uint32_t> aaltFeatures_;
     std::map<uint16_t, std::set<uint16_t>> aaltAlternates_;
     std::vector<LangSys> aaltLangSys_;
+    struct AaltReference {
+        std::string tag;
+        size_t list;
+        int statement;
+    };
+    std::vector<AaltReference> aaltReferences_;
+    void checkAaltReferences();
     // GDEF: mark attachment classes and mark glyph sets of lookupflag, and the table block.
     std::vector<Glyphs> markAttach_, markSets_;
     bool gdefWritten_ = false;
@@ -343,6 +385,7 @@ private:
     // "language ... required": the feature a language system requires.
     std::map<LangSys, uint32_t> required_;
     bool errors_ = false;
+    bool featureSeen_ = false; // a languagesystem after it holds only for the features after it
     std::string fileName_;
     // Bounds on what the file expands to: one class or range holds at most
     // as many glyphs as the glyph list (and never more than 65,536), and all
@@ -450,6 +493,18 @@ void Compiler::error(size_t list, int i, const std::string &message)
     featureMessage(FEATURE_ERROR, "%s%s", message.c_str(), where(list, i).c_str());
 }
 
+void Compiler::warning(size_t list, int i, const std::string &message)
+{
+    featureMessage(FEATURE_WARNING, "%s%s", message.c_str(), where(list, i).c_str());
+}
+
+void Compiler::repeated(size_t list, int i, const Repeats &r, const char *what, const char *verb)
+{
+    if (!r.count)
+        return;
+    warning(list, i, std::string(what) + " " + r.text() + " " + verb + " twice in one lookup; the first rule is kept");
+}
+
 void Compiler::walk(size_t list, int depth)
 {
     const int n = int(lists_[list].count);
@@ -472,12 +527,16 @@ void Compiler::openBlock(size_t list, int index)
         openBlock(list, parent);
     opened_.insert({list, index});
     const PedStatement &s = st(list, index);
-    Block b{index, s.type, 0, nullptr, -1, 0, {}, 0, false};
+    Block b{index, s.type, 0, nullptr, -1, 0, {}, 0, false, {}};
     b.langSys = defaultLangSys_;
     if (b.langSys.empty())
         b.langSys.push_back({kDFLT, kDflt});
     if (s.type == PED_FEATURE) {
         b.tag = tagOf(name(s.sid).c_str());
+        const std::string t = text(s);
+        if (t.find("useExtension") < t.find('{'))
+            warning(list, index, "useExtension on feature \"" + name(s.sid)
+                                     + "\" not compiled: its lookups are written as plain lookups");
         // size holds parameters only; aalt's rules and feature references
         // are gathered apart and compiled at the end.
         b.skip = b.tag == tagOf("size");
@@ -485,7 +544,9 @@ void Compiler::openBlock(size_t list, int index)
             aaltLangSys_ = b.langSys;
         if (!features_.count(b.tag))
             featureOrder_.push_back(b.tag);
-        features_[b.tag];
+        featureSeen_ = true;
+        b.earlier = std::move(features_[b.tag]);
+        features_[b.tag].clear();
     } else {
         const std::string label = name(s.sid);
         if (named_.count(label)) {
@@ -506,7 +567,7 @@ void Compiler::openBlock(size_t list, int index)
                 }
         }
     }
-    blocks_.push_back(b);
+    blocks_.push_back(std::move(b));
 }
 
 void Compiler::closeBlock(size_t list, int index)
@@ -519,6 +580,16 @@ void Compiler::closeBlock(size_t list, int index)
             sizeFeature(list, index);
             for (const LangSys &ls : b.langSys)
                 features_[b.tag][ls];
+        }
+        if (b.type == PED_FEATURE) {
+            std::map<LangSys, std::vector<int>> merged = std::move(blocks_.back().earlier);
+            for (const auto &ls : features_[b.tag]) {
+                std::vector<int> &v = merged[ls.first];
+                for (int n : ls.second)
+                    if (std::find(v.begin(), v.end(), n) == v.end())
+                        v.push_back(n);
+            }
+            features_[b.tag] = std::move(merged);
         }
         blocks_.pop_back();
     }
@@ -581,6 +652,10 @@ Lookup *Compiler::ruleLookup(bool gpos, int type, size_t list, int i)
         } else if (l->gpos != gpos || l->type != type) {
             error(list, i, "lookup type differs from the other rules of lookup \"" + l->name + "\"");
             return nullptr;
+        } else if (l->flag != b->flag && !l->flagsWarned) {
+            l->flagsWarned = true;
+            warning(list, i, "rule of other lookup flags than the first rules of lookup \"" + l->name
+                                 + "\"; the lookup keeps their flags");
         }
         return l;
     }
@@ -634,9 +709,16 @@ void Compiler::handle(size_t list, int i, int depth)
     case PED_LANGUAGESYSTEM: {
         if (i < 2)
             return;
-        const LangSys ls{tagOf(name(st(list, i - 2).sid).c_str()), tagOf(name(st(list, i - 1).sid).c_str())};
-        if (std::find(defaultLangSys_.begin(), defaultLangSys_.end(), ls) == defaultLangSys_.end())
-            defaultLangSys_.push_back(ls);
+        const std::string script = name(st(list, i - 2).sid), language = name(st(list, i - 1).sid);
+        const LangSys ls{tagOf(script.c_str()), tagOf(language.c_str())};
+        if (std::find(defaultLangSys_.begin(), defaultLangSys_.end(), ls) != defaultLangSys_.end()) {
+            warning(list, i, "languagesystem " + script + " " + language + " given twice; the second is left out");
+            return;
+        }
+        if (featureSeen_)
+            warning(list, i, "languagesystem " + script + " " + language
+                                 + " after a feature block: it holds only for the features after it");
+        defaultLangSys_.push_back(ls);
         return;
     }
     case PED_CLASS_ASSIGN:
@@ -657,6 +739,8 @@ void Compiler::handle(size_t list, int i, int depth)
             nameTable(list, i);
         else if (name(s.sid) == "BASE")
             baseTable(list, i);
+        else
+            warning(list, i, "table " + name(s.sid) + " not compiled: only BASE, GDEF, GPOS, GSUB and name are");
         return;
     case PED_USE_LOOKUP:
         useLookup(list, i);
@@ -1064,9 +1148,11 @@ void Compiler::ruleAttach(size_t list, int i, const std::vector<Token> &t, size_
         Anchor entry, exit;
         if (k >= t.size() || !anchorAt(list, i, t, &k, &entry) || ++k >= t.size() || !anchorAt(list, i, t, &k, &exit))
             return;
+        Repeats r;
         for (uint16_t g : glyphs)
-            at.cursive.emplace(g, std::make_pair(entry, exit));
-        return;
+            if (putFirst(at.cursive, g, std::make_pair(entry, exit)))
+                r.add(glyphText(g));
+        return repeated(list, i, r, "glyph", "positioned");
     }
     // Anchors with their mark classes, components apart for ligatures.
     std::vector<std::map<int, Anchor>> components(1);
@@ -1088,15 +1174,20 @@ void Compiler::ruleAttach(size_t list, int i, const std::vector<Token> &t, size_
             return error(list, i, "anchor without a mark class: " + text(st(list, i)));
         }
     }
+    Repeats r;
     for (uint16_t g : glyphs) {
+        bool again = false;
         if (type == 5) {
-            at.ligatures.emplace(g, components);
+            again = putFirst(at.ligatures, g, components);
         } else {
             std::map<int, Anchor> &row = at.bases[g];
             for (const auto &c : components[0])
-                row.emplace(c.first, c.second);
+                again = putFirst(row, c.first, c.second) || again;
         }
+        if (again)
+            r.add(glyphText(g));
     }
+    repeated(list, i, r, "glyph", "positioned");
 }
 
 void Compiler::lookupflag(size_t list, int i)
@@ -1122,6 +1213,16 @@ void Compiler::lookupflag(size_t list, int i)
             g = sortedUnique(g);
             std::vector<Glyphs> &sets = w == "MarkAttachmentType" ? markAttach_ : markSets_;
             size_t n = std::find(sets.begin(), sets.end(), g) - sets.begin();
+            if (n == sets.size() && w == "MarkAttachmentType") {
+                // A glyph has one mark attachment class in GDEF: the first it was given.
+                Repeats r;
+                for (const Glyphs &other : sets)
+                    for (uint16_t x : g)
+                        if (std::binary_search(other.begin(), other.end(), x))
+                            r.add(glyphText(x));
+                if (r.count)
+                    warning(list, i, "glyph " + r.text() + " in two mark attachment classes; the first class is kept");
+            }
             if (n == sets.size())
                 sets.push_back(g);
             if (w == "MarkAttachmentType") {
@@ -1146,9 +1247,8 @@ void Compiler::lookupflag(size_t list, int i)
             error(list, i, "lookupflag not compiled: " + text(st(list, i)));
     }
     b->flag = flag;
-    if (b->named && b->named->type)
-        b->named->flag = b->flag;
-    else if (b->named)
+    // A lookup has one flag: its first rules'.
+    if (b->named && !b->named->type)
         b->named->flag = b->flag;
     b->anonymous = -1;
 }
@@ -1177,6 +1277,11 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
         return;
     }
     const uint32_t tag = tagOf(name(st(list, i).sid).c_str());
+    if (f->tag == tagOf("aalt")) {
+        warning(list, i, std::string(script ? "script" : "language")
+                             + " statement in feature aalt left out: aalt holds for the file's language systems");
+        return;
+    }
     f->anonymous = -1;
     if (script) {
         f->script = tag;
@@ -1263,6 +1368,7 @@ void Compiler::aaltRule(size_t list, int i, const std::vector<Token> &t)
 {
     if (t[0].text == "feature" && t.size() >= 2) {
         aaltFeatures_.push_back(tagOf(t[1].text.c_str()));
+        aaltReferences_.push_back({t[1].text, list, i});
         return;
     }
     // "sub a by b;" and "sub a from [b c];", classes glyph by glyph.
@@ -1283,6 +1389,14 @@ void Compiler::aaltRule(size_t list, int i, const std::vector<Token> &t)
         return;
     }
     error(list, i, "only single and alternate substitutions and feature references in aalt: " + text(st(list, i)));
+}
+
+void Compiler::checkAaltReferences()
+{
+    for (const AaltReference &r : aaltReferences_)
+        if (!features_.count(tagOf(r.tag.c_str())))
+            warning(r.list, r.statement,
+                    "feature " + r.tag + " in aalt is not defined in the file; aalt takes nothing from it");
 }
 
 // The alternates of every single and alternate substitution of the named
@@ -1330,7 +1444,7 @@ void Compiler::buildAalt()
             multi->subtables.back().sets[g.first] = Glyphs(g.second.begin(), g.second.end());
         }
     }
-    Block aalt{-1, PED_FEATURE, tagOf("aalt"), nullptr, -1, 0, aaltLangSys_, 0, false};
+    Block aalt{-1, PED_FEATURE, tagOf("aalt"), nullptr, -1, 0, aaltLangSys_, 0, false, {}};
     if (aalt.langSys.empty())
         aalt.langSys = defaultLangSys_.empty() ? std::vector<LangSys>{{kDFLT, kDflt}} : defaultLangSys_;
     if (!features_.count(aalt.tag))
@@ -1451,9 +1565,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                 return error(list, i, "alternate substitution needs one glyph and one class");
             if (l->subtables.empty())
                 l->subtables.emplace_back();
+            Repeats r;
             for (uint16_t g : input[0].glyphs)
-                l->subtables.back().sets.emplace(g, replacement[0].glyphs);
-            return;
+                if (putFirst(l->subtables.back().sets, g, replacement[0].glyphs))
+                    r.add(glyphText(g));
+            return repeated(list, i, r, "glyph", "substituted");
         }
         // A named lookup of multiple substitution takes single rules as
         // sequences of one glyph, whichever comes first (as feaLib reads them).
@@ -1466,9 +1582,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                 return error(list, i, "single substitution with classes of different sizes");
             if (named->subtables.empty())
                 named->subtables.emplace_back();
+            Repeats r;
             for (size_t k = 0; k < a.size(); ++k)
-                named->subtables.back().sets.emplace(a[k], Glyphs{b.size() == 1 ? b[0] : b[k]});
-            return;
+                if (putFirst(named->subtables.back().sets, a[k], Glyphs{b.size() == 1 ? b[0] : b[k]}))
+                    r.add(glyphText(a[k]));
+            return repeated(list, i, r, "glyph", "substituted");
         }
         if (input.size() == 1 && (replacement.size() > 1 || null) && named && named->type == 1) {
             for (Subtable &sub : named->subtables) {
@@ -1490,9 +1608,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                     return error(list, i, "multiple substitution replaces by single glyphs");
                 seq.push_back(e.glyphs[0]);
             }
+            Repeats r;
             for (uint16_t g : input[0].glyphs)
-                l->subtables.back().sets.emplace(g, seq);
-            return;
+                if (putFirst(l->subtables.back().sets, g, seq))
+                    r.add(glyphText(g));
+            return repeated(list, i, r, "glyph", "substituted");
         }
         if (input.size() == 1 && replacement.size() == 1) {
             Lookup *l = ruleLookup(false, 1, list, i);
@@ -1503,9 +1623,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                 return error(list, i, "single substitution with classes of different sizes");
             if (l->subtables.empty())
                 l->subtables.emplace_back();
+            Repeats r;
             for (size_t k = 0; k < a.size(); ++k)
-                l->subtables.back().single.emplace(a[k], b.size() == 1 ? b[0] : b[k]);
-            return;
+                if (putFirst(l->subtables.back().single, a[k], b.size() == 1 ? b[0] : b[k]))
+                    r.add(glyphText(a[k]));
+            return repeated(list, i, r, "glyph", "substituted");
         }
         if (input.size() > 1 && replacement.size() == 1 && replacement[0].glyphs.size() == 1) {
             Lookup *l = ruleLookup(false, 4, list, i);
@@ -1526,8 +1648,19 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                     }
                 seqs.swap(grown);
             }
-            for (const Glyphs &s : seqs)
-                l->subtables.back().ligatures.push_back({s, replacement[0].glyphs[0]});
+            Subtable &sub = l->subtables.back();
+            Repeats r;
+            for (const Glyphs &s : seqs) {
+                if (putFirst(sub.ligatureOf, s, replacement[0].glyphs[0]) && !r.count++) {
+                    for (uint16_t g : s)
+                        r.first += (r.first.empty() ? "" : " ") + glyphText(g);
+                    r.first += " by " + glyphText(replacement[0].glyphs[0]) + " conflicts with an earlier one by "
+                               + glyphText(sub.ligatureOf[s]);
+                }
+                sub.ligatures.push_back({s, replacement[0].glyphs[0]});
+            }
+            if (r.count)
+                warning(list, i, "ligature rule " + r.text() + "; the first rule is kept");
             return;
         }
         error(list, i, "rule not compiled: " + text(st(list, i)));
@@ -1692,9 +1825,11 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             return;
         if (l->subtables.empty())
             l->subtables.emplace_back();
+        Repeats r;
         for (uint16_t g : seq[0].glyphs)
-            l->subtables.back().singlePos.emplace(g, v);
-        return;
+            if (putFirst(l->subtables.back().singlePos, g, v))
+                r.add(glyphText(g));
+        return repeated(list, i, r, "glyph", "positioned");
     }
     if (seq.size() == 2 && (seq[0].value >= 0 || seq[1].value >= 0)) {
         // "pos a b <value>" moves the first glyph; only a value after each glyph gives both.
@@ -1715,10 +1850,12 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
                 return;
             if (l->subtables.empty() || l->subtables.front().classPair)
                 l->subtables.insert(l->subtables.begin(), Subtable{});
+            Repeats r;
             for (uint16_t a : seq[0].glyphs)
                 for (uint16_t b : seq[1].glyphs)
-                    l->subtables.front().glyphPairs[a].emplace(b, std::make_pair(v1, v2));
-            return;
+                    if (putFirst(l->subtables.front().glyphPairs[a], b, std::make_pair(v1, v2)))
+                        r.add(glyphText(a) + " " + glyphText(b));
+            return repeated(list, i, r, "pair", "positioned");
         }
         Glyphs c1 = seq[0].glyphs, c2 = seq[1].glyphs;
         std::sort(c1.begin(), c1.end());
@@ -1764,7 +1901,11 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             for (uint16_t g : c2)
                 cp.owner2[g] = n2;
         }
-        s->classPairs.values.emplace(std::make_pair(n1, n2), std::make_pair(v1, v2));
+        if (putFirst(s->classPairs.values, std::make_pair(n1, n2), std::make_pair(v1, v2))) {
+            Repeats r;
+            r.add(glyphText(c1[0]) + " " + glyphText(c2[0]));
+            repeated(list, i, r, "class pair of", "positioned");
+        }
         return;
     }
     error(list, i, "positioning rule not compiled: " + text(st(list, i)));
@@ -2355,8 +2496,13 @@ void Compiler::gdefTable(size_t list, int i)
                 Glyphs g;
                 if (!glyphsOf(list, t[k].item, &g))
                     return;
+                Repeats r;
                 for (uint16_t x : g)
-                    glyphClasses_[x] = uint16_t(slot);
+                    if (putFirst(glyphClasses_, x, uint16_t(slot)))
+                        r.add(glyphText(x));
+                if (r.count)
+                    warning(list, t[k].item,
+                            "glyph " + r.text() + " in two GDEF glyph classes; the first class is kept");
             }
             --k;
         } else if ((w == "Attach" || w == "LigatureCaretByPos" || w == "LigatureCaretByIndex") && k + 1 < t.size()
@@ -2368,6 +2514,9 @@ void Compiler::gdefTable(size_t list, int i)
             numbers(&k, &values);
             if (values.empty())
                 return error(list, i, w + " without numbers");
+            // Carets in increasing order, as OpenType lists them.
+            if (w != "Attach")
+                std::sort(values.begin(), values.end());
             for (uint16_t x : g) {
                 if (w == "Attach") {
                     std::vector<uint16_t> &points = attach_[x];
@@ -2764,7 +2913,7 @@ bool Compiler::encodeGdef(std::vector<uint8_t> *out)
         std::map<uint16_t, uint16_t> attach;
         for (size_t n = 0; n < markAttach_.size(); ++n)
             for (uint16_t g : markAttach_[n])
-                attach[g] = uint16_t(n + 1);
+                attach.emplace(g, uint16_t(n + 1));
         classDef(10, attach);
     }
     if (!status && sets && layoutPutOffset(&w, 12, 0, pos, &status)) {
@@ -2795,7 +2944,8 @@ bool Compiler::encodeGdef(std::vector<uint8_t> *out)
 bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
 {
     out->clear();
-    bool any = false;
+    // The size feature alone makes a GPOS: its parameters need no lookup.
+    bool any = gpos && size_.present && features_.count(tagOf("size"));
     for (auto &l : lookups_)
         any = any || (l->type && l->gpos == gpos && !l->subtables.empty());
     if (!any)
@@ -2843,6 +2993,7 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
     pedInstallHooks(countingSink, pedStandardHooks());
     parse(path, 0, data, size);
     pedInstallHooks(nullptr, pedStandardHooks());
+    checkAaltReferences();
     buildAalt();
     sizeNames();
     // Table-wide lookup numbers, in order of creation, aalt's first.

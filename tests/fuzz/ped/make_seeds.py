@@ -29,7 +29,8 @@ cases = {
                    b' lookupflag 0; markClass a <anchor 1 2> @m; subtable; parameters 1.5 2; sizemenuname 1 2 3 "x";\n'
                    b' lookup N { lookup M { ; } M; } N; } liga;\nmarkClass [a b] <anchor 3 4> @top;\n'),
     'tables.fea': (b'table GDEF { GlyphClassDef @a, , [m], ; Attach a 1 2; LigatureCaretByPos f_i 300; } GDEF;\n'
-                   b'table GDEF { } GDEF;\ntable OS/2 { TypoAscender 800; XHeight 500; Panose 1 2 300; FSType 70000;\n'
+                   b'table GDEF { } GDEF;\ntable OS/2 { TypoAscender 800; winAscent 900; winDescent 250;\n'
+                   b' XHeight 500; Panose 1 2 300; FSType 70000;\n'
                    b' UnicodeRange 1 2 3; Vendor "ABCD"; WeightClass 400; } OS/2;\ntable OS/2 { } OS/2;\n'
                    b'table name { nameid 1 2 "a"; nameid 1 2 3 "b"; nameid 1 2 3 4 "c"; } name;\n'
                    b'table BASE { HorizAxis.BaseTagList ideo romn; HorizAxis.BaseScriptList latn romn -120 0,\n'

@@ -1,0 +1,252 @@
+// Small feature files compiled by us and by fontTools' feaLib onto one font
+// of empty glyphs, compared by what their tables do; the warnings of what
+// the compile leaves out.
+#include "featurefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::string effectScript()
+{
+    return std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/feaeffect.py";
+}
+
+std::string runEffect(const std::vector<std::string> &args)
+{
+    std::string cmd = "/usr/bin/python3 '" + effectScript() + "'";
+    for (const std::string &a : args)
+        cmd += " '" + a + "'";
+    cmd += " 2>&1";
+    std::string text;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe))
+            text += line;
+        pclose(pipe);
+    }
+    return text;
+}
+
+// One compile of fea onto the font of empty glyphs: the result code, the
+// messages, and the folder that holds "features.otf".
+struct Compiled {
+    std::unique_ptr<ScratchFolder> dir;
+    int rc = -1;
+    CompileMessages messages;
+    std::string fea;
+};
+
+std::unique_ptr<Compiled> compile(const std::string &name, const std::string &text)
+{
+    auto c = std::make_unique<Compiled>();
+    c->dir = std::make_unique<ScratchFolder>("effect_" + name);
+    runEffect({"glyphs", c->dir->path.string()});
+    c->fea = c->dir->write("test.fea", text);
+    c->rc = compileFeatureFont(nullptr, c->dir->dir().c_str(), c->fea.c_str(), nullptr,
+                               c->dir->file("name2gid.txt").c_str(), CompileMessages::callback);
+    return c;
+}
+
+// "same" when feaLib's build of reference (the file itself when empty) does
+// what ours does.
+std::string sameEffect(const Compiled &c, const std::string &reference = {})
+{
+    std::vector<std::string> args = {"effect", c.dir->path.string(), c.dir->file("features.otf"), c.fea};
+    if (!reference.empty())
+        args.push_back(c.dir->write("reference.fea", reference));
+    return runEffect(args);
+}
+
+// Lines of the compile's messages at a level ("[WARNING]") in order.
+std::vector<std::string> linesAt(const CompileMessages &m, const std::string &level)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : m.lines)
+        if (l.find(level) != std::string::npos)
+            out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
+{
+    // OS/2's window metrics parse (the table is not one the compile makes,
+    // which it warns of);
+    // ligature carets go into GDEF in increasing order; a size feature alone
+    // makes a GPOS with its parameters and menu names; a language a later
+    // block excludes keeps what earlier blocks gave it.
+    const struct {
+        const char *name, *fea, *tables;
+        std::string warnings; // on line 1
+    } cases[] = {
+        {"os2",
+         "table OS/2 { winAscent 800; winDescent 200; TypoAscender 750; } OS/2;\n"
+         "feature liga { sub f i by f_i; } liga;\n",
+         "GSUB", "table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
+        {"carets", "table GDEF { LigatureCaretByPos f_f_l 600 250; LigatureCaretByIndex f_i 5 2; } GDEF;\n", "GDEF",
+         ""},
+        {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name", ""},
+        {"exclude",
+         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
+         "feature liga { lookup L1 { sub f l by f_l; } L1; } liga;\n"
+         "feature liga { lookup L2 { sub f i by f_i; } L2; script latn; language TRK exclude_dflt; } liga;\n",
+         "GSUB", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compiled = compile(c.name, c.fea);
+        EXPECT_EQ(compiled->rc, 0) << compiled->messages.all();
+        const std::vector<std::string> warnings = linesAt(compiled->messages, "[WARNING]");
+        EXPECT_EQ(warnings, c.warnings.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"HOT [WARNING] " + c.warnings + " ["
+                                                                          + compiled->fea + " 1]"});
+        EXPECT_EQ(runEffect({"tables", compiled->dir->file("features.otf")}), std::string(c.tables) + "\n");
+        EXPECT_EQ(sameEffect(*compiled), "same\n");
+    }
+}
+
+TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
+{
+    // Each file compiles with one warning (a second rule for a glyph, pair
+    // or sequence; a glyph in two GDEF classes; a lookup's second flags;
+    // useExtension on a feature; language systems late or twice; script,
+    // language and unknown features in aalt) and does what feaLib builds of
+    // it without the statement left out.
+    const struct {
+        const char *name;
+        int line; // of the statement warned of
+        const char *fea, *warning, *reference;
+    } cases[] = {
+        {"singlepos", 3, "feature kern {\n  pos A 123;\n  pos A 456;\n} kern;\n",
+         "glyph \"A\" positioned twice in one lookup; the first rule is kept", "feature kern { pos A 123; } kern;\n"},
+        {"single", 3, "feature smcp {\n  sub [a b] by [b c];\n  sub [a b d] by [c d e];\n} smcp;\n",
+         "glyph \"a\" (and 1 more) substituted twice in one lookup; the first rule is kept",
+         "feature smcp { sub [a b] by [b c]; sub d by e; } smcp;\n"},
+        {"alternate", 3, "feature salt {\n  sub a from [b c];\n  sub a from [d];\n} salt;\n",
+         "glyph \"a\" substituted twice in one lookup; the first rule is kept",
+         "feature salt { sub a from [b c]; } salt;\n"},
+        {"multiple", 3, "feature ccmp {\n  sub a by b c;\n  sub a by d e;\n} ccmp;\n",
+         "glyph \"a\" substituted twice in one lookup; the first rule is kept",
+         "feature ccmp { sub a by b c; } ccmp;\n"},
+        {"ligature", 3, "feature liga {\n  sub f i by f_i;\n  sub f i by f_l;\n} liga;\n",
+         "ligature rule \"f\" \"i\" by \"f_l\" conflicts with an earlier one by \"f_i\"; the first rule is kept",
+         "feature liga { sub f i by f_i; } liga;\n"},
+        {"pair", 3, "feature kern {\n  pos A V -10;\n  enum pos A [V W] -20;\n} kern;\n",
+         "pair \"A\" \"V\" positioned twice in one lookup; the first rule is kept",
+         "feature kern { pos A V -10; pos A W -20; } kern;\n"},
+        {"classpair", 3, "feature kern {\n  pos [A B] [V W] -10;\n  pos [A B] [V W] -20;\n} kern;\n",
+         "class pair of \"A\" \"V\" positioned twice in one lookup; the first rule is kept",
+         "feature kern { pos [A B] [V W] -10; } kern;\n"},
+        {"base", 4,
+         "markClass acutecomb <anchor 0 500> @top;\nfeature mark {\n  pos base a <anchor 100 600> mark @top;\n"
+         "  pos base a <anchor 200 600> mark @top;\n} mark;\n",
+         "glyph \"a\" positioned twice in one lookup; the first rule is kept",
+         "markClass acutecomb <anchor 0 500> @top;\nfeature mark { pos base a <anchor 100 600> mark @top; } mark;\n"},
+        {"cursive", 3,
+         "feature curs {\n  pos cursive b <anchor 1 2> <anchor 3 4>;\n  pos cursive b <anchor 1 2> <anchor 5 4>;\n"
+         "} curs;\n",
+         "glyph \"b\" positioned twice in one lookup; the first rule is kept",
+         "feature curs { pos cursive b <anchor 1 2> <anchor 3 4>; } curs;\n"},
+        {"glyphclass", 2, "table GDEF {\n  GlyphClassDef [a b], [f_i], [a], ;\n} GDEF;\n",
+         "glyph \"a\" in two GDEF glyph classes; the first class is kept",
+         "table GDEF { GlyphClassDef [a b], [f_i], , ; } GDEF;\n"},
+        {"markattach", 6,
+         "@one = [acutecomb gravecomb];\n@two = [acutecomb];\nfeature kern {\n"
+         "  lookupflag MarkAttachmentType @one;\n  pos A 1;\n  lookupflag MarkAttachmentType @two;\n  pos B 2;\n"
+         "} kern;\n",
+         "glyph \"acutecomb\" in two mark attachment classes; the first class is kept", nullptr},
+        {"flags", 5,
+         "lookup L {\n  lookupflag IgnoreMarks;\n  sub a by b;\n  lookupflag 0;\n  sub c by d;\n} L;\n"
+         "feature smcp { lookup L; } smcp;\n",
+         "rule of other lookup flags than the first rules of lookup \"L\"; the lookup keeps their flags",
+         "lookup L { lookupflag IgnoreMarks; sub a by b; sub c by d; } L;\nfeature smcp { lookup L; } smcp;\n"},
+        {"extension", 1, "feature liga useExtension {\n  sub f i by f_i;\n} liga;\n",
+         "useExtension on feature \"liga\" not compiled: its lookups are written as plain lookups",
+         "feature liga { sub f i by f_i; } liga;\n"},
+        {"late", 3,
+         "languagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\nlanguagesystem latn dflt;\n"
+         "feature c2sc { sub A by a; } c2sc;\n",
+         "languagesystem latn dflt after a feature block: it holds only for the features after it", ""},
+        {"twice", 2, "languagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\n",
+         "languagesystem DFLT dflt given twice; the second is left out",
+         "languagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\n"},
+        {"aaltscript", 4,
+         "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  script latn;\n} aalt;\n",
+         "script statement in feature aalt left out: aalt holds for the file's language systems",
+         "feature smcp { sub a by A; } smcp;\nfeature aalt { feature smcp; } aalt;\n"},
+        {"aaltlanguage", 4,
+         "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  language TRK;\n} aalt;\n",
+         "language statement in feature aalt left out: aalt holds for the file's language systems",
+         "feature smcp { sub a by A; } smcp;\nfeature aalt { feature smcp; } aalt;\n"},
+        {"aaltfeature", 4,
+         "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  feature liga;\n} aalt;\n",
+         "feature liga in aalt is not defined in the file; aalt takes nothing from it",
+         "feature smcp { sub a by A; } smcp;\nfeature aalt { feature smcp; } aalt;\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compiled = compile(c.name, c.fea);
+        EXPECT_EQ(compiled->rc, 0) << compiled->messages.all();
+        const std::vector<std::string> warnings = linesAt(compiled->messages, "[WARNING]");
+        EXPECT_EQ(warnings.size(), 1u) << compiled->messages.all();
+        EXPECT_EQ(warnings.empty() ? std::string() : warnings[0],
+                  "HOT [WARNING] " + std::string(c.warning) + " [" + compiled->fea + " " + std::to_string(c.line)
+                      + "]");
+        if (c.reference) {
+            EXPECT_EQ(sameEffect(*compiled, c.reference), "same\n");
+        }
+    }
+}
+
+TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
+{
+    // Each is refused (result 1, no table): a parser message names the
+    // construct or its first token, with the file and line.
+    const struct {
+        int line;
+        const char *fea, *named;
+    } cases[] = {
+        {2, "feature kern {\n  pos A (wght=200:-10 wght=900:-30);\n} kern;\n",
+         "invalid token near line 2 (text was '(')"},
+        {1, "conditionset heavy { wght 700 900; } heavy;\n", "syntax error at \"conditionset\""},
+        {1, "variation rvrn heavy { sub a by b; } rvrn;\n", "syntax error at \"variation\""},
+        {1, "table STAT { ElidedFallbackName { name \"Regular\"; }; } STAT;\n", "syntax error at \"STAT\""},
+        {1, "table head { FontRevision 1.1; } head;\n", "syntax error at \"head\""},
+        {1, "table hhea { Ascender 800; } hhea;\n", "syntax error at \"hhea\""},
+        {1, "table vhea { VertTypoAscender 800; } vhea;\n", "syntax error at \"vhea\""},
+        {2, "feature cv01 {\n  cvParameters { FeatUILabelNameID { name \"x\"; }; };\n} cv01;\n",
+         "syntax error at \"cvParameters\""},
+        {2, "feature ss01 {\n  featureNames { name \"Alt\"; };\n} ss01;\n", "syntax error at \"featureNames\""},
+        {2, "feature kern {\n  pos A <NULL>;\n} kern;\n", "syntax error at \"NULL\""},
+        {2, "feature kern {\n  pos A <0 0 100 0 <device 11 -1> <device NULL> <device NULL> <device NULL>>;\n} kern;\n",
+         "syntax error at \"<\" missing EndValue"},
+        {1, "anchorDef 300 0 ANCH;\n", "syntax error at \"anchorDef\""},
+        {1, "anon sbit {\n} sbit;\n", "syntax error at \"anon\""},
+        {2, "feature liga {\n  sub [] by a;\n} liga;\n", "empty glyph class near line 2"},
+        {2, "feature kern {\n  lookupflag UseMarkFilteringSet [acutecomb];\n} kern;\n",
+         "syntax error at \"[\" missing GCLASS"},
+        {2, "feature kern {\n  lookupflag MarkAttachmentType [acutecomb];\n} kern;\n",
+         "syntax error at \"[\" missing { NUM GCLASS }"},
+        {4,
+         "lookup A { sub a by b; } A;\nlookup B { sub b by c; } B;\n"
+         "feature calt {\n  sub a' lookup A lookup B x;\n} calt;\n",
+         "syntax error at \"lookup\" missing { by from \";\" }"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fea);
+        auto compiled = compile("refused", c.fea);
+        EXPECT_EQ(compiled->rc, 1);
+        std::istringstream lines(compiled->messages.stream);
+        const std::string at = " [" + compiled->fea + " " + std::to_string(c.line) + "]";
+        bool found = false;
+        for (std::string l; std::getline(lines, l);)
+            found = found
+                    || (l.find(c.named) != std::string::npos && l.size() >= at.size()
+                        && l.compare(l.size() - at.size(), at.size(), at) == 0);
+        EXPECT_TRUE(found) << compiled->messages.all();
+    }
+}
