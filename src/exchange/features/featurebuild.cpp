@@ -1439,7 +1439,10 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             l->subtables.push_back(std::move(s));
         return;
     }
-    const bool chained = std::any_of(input.begin(), input.end(), [](const Element &e) { return e.marked; });
+    bool chained = std::any_of(input.begin(), input.end(), [](const Element &e) { return e.marked; });
+    // A marked alternate substitution without context is a plain one, as feaLib builds it.
+    if (chained && from && std::all_of(input.begin(), input.end(), [](const Element &e) { return e.marked; }))
+        chained = false;
     if (input.empty()) {
         error(list, i, "rule not compiled: " + text(st(list, i)));
         return;
@@ -1550,6 +1553,8 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
         (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
         if (e.marked)
             marked.push_back(&e);
+        else if (!e.lookups.empty())
+            return error(list, i, "lookups can only follow marked glyphs: " + text(st(list, i)));
     }
     for (size_t k = 0; k < marked.size(); ++k)
         for (const std::string &label : marked[k]->lookups) {
@@ -1558,7 +1563,15 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                 return;
             s.chain.records.push_back({uint16_t(k), n});
         }
-    if (by || null) {
+    if (from) {
+        if (marked.size() != 1 || replacement.size() != 1)
+            return error(list, i, "alternate substitution needs one glyph and one class");
+        Lookup *inner = newLookup(false, 3, l->flag);
+        inner->subtables.emplace_back();
+        for (uint16_t g : marked[0]->glyphs)
+            inner->subtables.back().sets.emplace(g, replacement[0].glyphs);
+        s.chain.records.push_back({0, int(lookups_.size()) - 1});
+    } else if (by || null) {
         // The inline substitution becomes a lookup of its own.
         Lookup *inner = nullptr;
         if (marked.size() == 1 && replacement.size() == 1 && !null) {
@@ -1573,8 +1586,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             inner = newLookup(false, 2, l->flag);
             inner->subtables.emplace_back();
             Glyphs seq;
-            for (const Element &e : replacement)
-                seq.push_back(e.glyphs.empty() ? 0 : e.glyphs[0]);
+            for (const Element &e : replacement) {
+                if (e.glyphs.size() != 1)
+                    return error(list, i, "multiple substitution replaces by single glyphs");
+                seq.push_back(e.glyphs[0]);
+            }
             for (uint16_t g : marked[0]->glyphs)
                 inner->subtables.back().sets.emplace(g, seq);
         } else if (replacement.size() == 1 && replacement[0].glyphs.size() == 1) {
@@ -1652,8 +1668,9 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             return;
         Subtable s;
         int state = 0;
-        std::vector<const Element *> marked;
-        for (const Element &e : seq) {
+        std::vector<Element *> marked;
+        std::vector<const Element *> valued; // unmarked glyphs with a value
+        for (Element &e : seq) {
             if (e.marked && state == 0)
                 state = 1;
             else if (!e.marked && state == 1)
@@ -1661,6 +1678,22 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
             if (e.marked)
                 marked.push_back(&e);
+            else if (!e.lookups.empty())
+                return error(list, i, "lookups can only follow marked glyphs: " + text(st(list, i)));
+            else if (e.value >= 0)
+                valued.push_back(&e);
+        }
+        // "pos a' b c 10;": one marked glyph and a value after the last glyph
+        // move the marked one, as in a pair; any other value outside the
+        // marked run has no glyph to move.
+        if (!valued.empty()) {
+            const bool pair = marked.size() == 1 && marked[0]->value < 0 && valued.size() == 1
+                              && valued[0] == &seq.back() && state == 2;
+            if (!pair)
+                return error(list, i,
+                             "values only after marked glyphs, or after the last glyph when one glyph is marked: "
+                                 + text(st(list, i)));
+            marked[0]->value = seq.back().value;
         }
         for (size_t m = 0; m < marked.size(); ++m) {
             for (const std::string &label : marked[m]->lookups) {
