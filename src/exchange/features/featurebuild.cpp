@@ -1295,22 +1295,39 @@ void Compiler::buildAalt()
     std::map<uint16_t, std::set<uint16_t>> alternates = aaltAlternates_;
     std::vector<uint32_t> tags = aaltFeatures_;
     tags.push_back(tagOf("aalt"));
+    // The lookups of the features, and those their contextual rules call,
+    // at any depth (as feaLib gathers them); each is read once.
+    std::vector<int> pending;
     for (uint32_t tag : tags) {
         auto f = features_.find(tag);
         if (f == features_.end())
             continue;
         for (const auto &ls : f->second)
-            for (int n : ls.second) {
-                const Lookup &l = *lookups_[size_t(n)];
-                if (l.gpos || (l.type != 1 && l.type != 3))
-                    continue;
-                for (const Subtable &st : l.subtables) {
-                    for (const auto &m : st.single)
-                        alternates[m.first].insert(m.second);
-                    for (const auto &m : st.sets)
-                        alternates[m.first].insert(m.second.begin(), m.second.end());
-                }
+            pending.insert(pending.end(), ls.second.begin(), ls.second.end());
+    }
+    std::vector<bool> read(lookups_.size(), false);
+    while (!pending.empty()) {
+        const int n = pending.back();
+        pending.pop_back();
+        if (n < 0 || size_t(n) >= lookups_.size() || read[size_t(n)])
+            continue;
+        read[size_t(n)] = true;
+        const Lookup &l = *lookups_[size_t(n)];
+        if (l.gpos)
+            continue;
+        for (const Subtable &st : l.subtables) {
+            if (l.type == 5 || l.type == 6) {
+                for (const auto &r : st.chain.records)
+                    pending.push_back(r.second);
+                continue;
             }
+            if (l.type != 1 && l.type != 3)
+                continue;
+            for (const auto &m : st.single)
+                alternates[m.first].insert(m.second);
+            for (const auto &m : st.sets)
+                alternates[m.first].insert(m.second.begin(), m.second.end());
+        }
     }
     Lookup *single = nullptr, *multi = nullptr;
     for (const auto &g : alternates) {

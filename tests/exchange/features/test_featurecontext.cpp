@@ -1,4 +1,4 @@
-// Contextual rules compiled by us and by fontTools'
+// Contextual rules and aalt compiled by us and by fontTools'
 // feaLib onto the same font of empty glyphs, read back by what they do
 // (layouteffect.py) and shaped by HarfBuzz.
 #include "featurefixture.h"
@@ -88,6 +88,31 @@ TEST(FeatureContext, ChainedRulesOfEveryFormDoWhatFeaLibsDo)
          "qr\nac\nbc\nde\ngh\nxfiy\nzfi\nzfl\nabc\nstu\ntu\nab\ncde\nxab\nL\u2019\nTo\u0301\nxmn\nst\ns\n"},
     };
     ScratchFolder dir("context");
+    runEffect({"font", dir.path.string()});
+    for (const EffectCase &c : cases)
+        compileAndCompare(dir, c);
+}
+
+TEST(FeatureContext, AaltTakesWhatContextualRulesSubstitute)
+{
+    // The single and alternate substitutions that the referenced features'
+    // contextual rules make inline or call by name, at any depth, beside
+    // the plain ones and aalt's own.
+    const EffectCase cases[] = {
+        {"contextual rules only",
+         "languagesystem DFLT dflt;\nfeature aalt { feature calt; } aalt;\n"
+         "feature calt {\n  sub [c d e]' [f g] by [c.mid d.mid e.mid];\n  sub x' y from [x.alt1 x.alt2];\n} calt;\n",
+         "c\nd\ne\nx\ncf\n"},
+        {"beside plain substitutions and aalt's own",
+         "languagesystem DFLT dflt;\nlookup INIT { sub [a b] by [a.init b.init]; } INIT;\n"
+         "lookup CHAIN { sub space b' lookup INIT; } CHAIN;\n"
+         "feature aalt { feature calt; feature smcp; sub z by z.sc; } aalt;\n"
+         "feature smcp { sub a by a.sc; sub c by c.sc; } smcp;\n"
+         "feature calt {\n  sub [c d e]' [f g] by [c.mid d.mid e.mid];\n  sub space a' lookup INIT;\n"
+         "  sub x a' lookup CHAIN;\n  sub f' i' by f_i;\n  sub h' i by h.alt1 i;\n} calt;\n",
+         nullptr},
+    };
+    ScratchFolder dir("aalt");
     runEffect({"font", dir.path.string()});
     for (const EffectCase &c : cases)
         compileAndCompare(dir, c);
