@@ -503,6 +503,8 @@ void Compiler::openBlock(size_t list, int index)
                     if (!f->skip)
                         registerLookup(*f, int(lookups_.size()) - 1);
                     f->anonymous = -1;
+                    // A lookup block inside a feature starts with the feature's lookupflag.
+                    b.flag = f->flag;
                 }
         }
     }
@@ -513,6 +515,7 @@ void Compiler::closeBlock(size_t list, int index)
 {
     if (!opened_.count({list, index}))
         openBlock(list, index);
+    uint32_t flag = 0;
     if (!blocks_.empty() && blocks_.back().index == index) {
         const Block &b = blocks_.back();
         if (b.type == PED_FEATURE && b.tag == tagOf("size")) {
@@ -520,10 +523,13 @@ void Compiler::closeBlock(size_t list, int index)
             for (const LangSys &ls : b.langSys)
                 features_[b.tag][ls];
         }
+        flag = b.flag;
         blocks_.pop_back();
     }
+    // The feature and the lookup blocks inside it share one lookupflag, as
+    // feaLib reads them: the rules after a block take the flag it ended with.
     if (Block *f = feature())
-        f->anonymous = -1, f->flag = 0;
+        f->anonymous = -1, f->flag = flag;
 }
 
 Lookup *Compiler::newLookup(bool gpos, int type, uint32_t flag)
@@ -1151,6 +1157,9 @@ void Compiler::lookupflag(size_t list, int i)
     else if (b->named)
         b->named->flag = b->flag;
     b->anonymous = -1;
+    if (b->type == PED_FEATURE_LOOKUP)
+        if (Block *f = feature())
+            f->flag = flag;
 }
 
 void Compiler::useLookup(size_t list, int i)

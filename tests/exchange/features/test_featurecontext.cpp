@@ -1,4 +1,4 @@
-// Contextual rules and aalt compiled by us and by fontTools'
+// Contextual rules, aalt and lookup flags compiled by us and by fontTools'
 // feaLib onto the same font of empty glyphs, read back by what they do
 // (layouteffect.py) and shaped by HarfBuzz.
 #include "featurefixture.h"
@@ -113,6 +113,31 @@ TEST(FeatureContext, AaltTakesWhatContextualRulesSubstitute)
          nullptr},
     };
     ScratchFolder dir("aalt");
+    runEffect({"font", dir.path.string()});
+    for (const EffectCase &c : cases)
+        compileAndCompare(dir, c);
+}
+
+TEST(FeatureContext, LookupBlocksInAFeatureTakeItsLookupflag)
+{
+    // A block without a lookupflag of its own takes the feature's; the
+    // feature and its blocks share one flag, as feaLib reads them, until a
+    // script statement sets it back to 0.
+    const EffectCase cases[] = {
+        {"blocks after the flag",
+         "languagesystem DFLT dflt;\nfeature calt {\n  lookupflag IgnoreMarks;\n  lookup A { sub a' b by a.alt1; } A;\n"
+         "  lookup B { lookupflag RightToLeft; sub b' c by b.alt1; } B;\n  lookup C { sub c' d by c.alt1; } C;\n"
+         "  sub d' e by d.alt1;\n} calt;\n"
+         "feature ss01 {\n  lookupflag IgnoreMarks;\n  sub x' y by x.alt1;\n  lookup D { sub y' z by y.alt1; } D;\n"
+         "  sub z' a by z.alt1;\n} ss01;\n",
+         "a\u0300b\nab\nc\u0301d\nyz\ny\u0300z\n"},
+        {"a mark filtering set, and a script statement",
+         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n@TOP = [acutecomb];\n"
+         "feature calt {\n  lookupflag UseMarkFilteringSet @TOP;\n  lookup A { sub a' b by a.alt1; } A;\n"
+         "  script latn;\n  lookup B { sub b' c by b.alt1; } B;\n} calt;\n",
+         "a\u0300b\na\u0301b\nb\u0301c\n"},
+    };
+    ScratchFolder dir("flags");
     runEffect({"font", dir.path.string()});
     for (const EffectCase &c : cases)
         compileAndCompare(dir, c);
