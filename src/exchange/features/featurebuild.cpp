@@ -1656,6 +1656,27 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
     Block *blk = feature();
     const bool vertical = blk && (blk->tag == tagOf("vkrn") || blk->tag == tagOf("vpal") || blk->tag == tagOf("valt")
                                   || blk->tag == tagOf("vhal"));
+    // Cursive and mark attachment written in a context (glyphs before the
+    // keyword, or marked glyphs) have no rule here: a contextual rule calls a
+    // lookup of them instead.
+    const auto attachWord = [](const Token &x) {
+        return x.kind == T_WORD
+               && (x.text == "cursive" || x.text == "base" || x.text == "mark" || x.text == "ligature" || x.text == "lig");
+    };
+    bool inContext = false;
+    if (k < t.size() && attachWord(t[k]))
+        inContext = std::any_of(t.begin(), t.end(), [](const Token &x) { return x.kind == T_MARK; });
+    else
+        for (size_t w = k; w < t.size(); ++w)
+            if (t[w].kind == T_WORD && t[w].text == "lookup")
+                ++w; // a lookup's label may read as a keyword
+            else if (attachWord(t[w]))
+                inContext = true;
+    if (!enumerate && inContext)
+        return error(list, i,
+                     "cursive or mark attachment in a context not compiled (a contextual rule may call a lookup of "
+                     "attachment rules): "
+                         + text(st(list, i)));
     if (!enumerate && k < t.size() && t[k].kind == T_WORD)
         return ruleAttach(list, i, t, k);
     std::vector<Element> seq;

@@ -145,8 +145,11 @@ TEST(FeatureContext, LookupBlocksInAFeatureTakeItsLookupflag)
 
 TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
 {
-    // Each of these was dropped without a word: a lookup or a value where
-    // no glyph takes it, a class in a multiple substitution's replacement.
+    // Each of these but the last two was dropped without a word: a lookup or
+    // a value where no glyph takes it, a class in a multiple substitution's
+    // replacement, alternates for two glyphs. Cursive and mark attachment
+    // written in a context (which feaLib does not read either) are refused
+    // by name.
     const struct {
         const char *name;
         const char *fea;
@@ -168,6 +171,15 @@ TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
          "values only after marked glyphs, or after the last glyph when one glyph is marked: pos a' b 20 c;", 1},
         {"alternates for two marked glyphs", "feature calt { sub x a' b' from [c d]; } calt;\n",
          "alternate substitution needs one glyph and one class", 1},
+        {"cursive attachment in a context", "feature curs { pos b cursive a' <anchor 1 2> <anchor 3 4>; } curs;\n",
+         "cursive or mark attachment in a context not compiled (a contextual rule may call a lookup of attachment "
+         "rules): pos b cursive a' <anchor 1 2> <anchor 3 4>;",
+         1},
+        {"mark to base in a context",
+         "markClass [d] <anchor 0 0> @M;\nfeature mark { pos x base a <anchor 1 2> mark @M' b; } mark;\n",
+         "cursive or mark attachment in a context not compiled (a contextual rule may call a lookup of attachment "
+         "rules): pos x base a <anchor 1 2> mark @M' b;",
+         2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
