@@ -1414,6 +1414,8 @@ void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
                 state = 1;
             else if (!e.marked && state == 1)
                 state = 2;
+            else if (e.marked && state == 2)
+                return error(list, i, "marked glyphs are not contiguous");
             (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
         }
         l->subtables.push_back(std::move(s));
@@ -1722,6 +1724,8 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
                 state = 1;
             else if (!e.marked && state == 1)
                 state = 2;
+            else if (e.marked && state == 2)
+                return error(list, i, "marked glyphs are not contiguous");
             (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
             if (e.marked)
                 marked.push_back(&e);

@@ -147,7 +147,8 @@ TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
 {
     // Each of these but the last two was dropped without a word: a lookup or
     // a value where no glyph takes it, a class in a multiple substitution's
-    // replacement, alternates for two glyphs. Cursive and mark attachment
+    // replacement, alternates for two glyphs, a second run of marked glyphs
+    // (outside the rule's input). Cursive and mark attachment
     // written in a context (which feaLib does not read either) are refused
     // by name.
     const struct {
@@ -171,6 +172,10 @@ TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
          "values only after marked glyphs, or after the last glyph when one glyph is marked: pos a' b 20 c;", 1},
         {"alternates for two marked glyphs", "feature calt { sub x a' b' from [c d]; } calt;\n",
          "alternate substitution needs one glyph and one class", 1},
+        {"two runs of marked glyphs in a positioning", "feature kern { pos a' 10 b c' 20; } kern;\n",
+         "marked glyphs are not contiguous", 1},
+        {"two runs of marked glyphs in an ignore rule", "feature calt { ignore sub a' b c'; sub a' by b; } calt;\n",
+         "marked glyphs are not contiguous", 1},
         {"cursive attachment in a context", "feature curs { pos b cursive a' <anchor 1 2> <anchor 3 4>; } curs;\n",
          "cursive or mark attachment in a context not compiled (a contextual rule may call a lookup of attachment "
          "rules): pos b cursive a' <anchor 1 2> <anchor 3 4>;",
