@@ -564,6 +564,8 @@ void Compiler::openBlock(size_t list, int index)
                     if (!f->skip)
                         registerLookup(*f, int(lookups_.size()) - 1);
                     f->anonymous = -1;
+                    // A lookup block inside a feature starts with the feature's lookupflag.
+                    b.flag = f->flag;
                 }
         }
     }
@@ -574,6 +576,7 @@ void Compiler::closeBlock(size_t list, int index)
 {
     if (!opened_.count({list, index}))
         openBlock(list, index);
+    uint32_t flag = 0;
     if (!blocks_.empty() && blocks_.back().index == index) {
         const Block &b = blocks_.back();
         if (b.type == PED_FEATURE && b.tag == tagOf("size")) {
@@ -591,10 +594,13 @@ void Compiler::closeBlock(size_t list, int index)
             }
             features_[b.tag] = std::move(merged);
         }
+        flag = b.flag;
         blocks_.pop_back();
     }
+    // The feature and the lookup blocks inside it share one lookupflag, as
+    // feaLib reads them: the rules after a block take the flag it ended with.
     if (Block *f = feature())
-        f->anonymous = -1, f->flag = 0;
+        f->anonymous = -1, f->flag = flag;
 }
 
 Lookup *Compiler::newLookup(bool gpos, int type, uint32_t flag)
@@ -1251,6 +1257,9 @@ void Compiler::lookupflag(size_t list, int i)
     if (b->named && !b->named->type)
         b->named->flag = b->flag;
     b->anonymous = -1;
+    if (b->type == PED_FEATURE_LOOKUP)
+        if (Block *f = feature())
+            f->flag = flag;
 }
 
 void Compiler::useLookup(size_t list, int i)
@@ -1409,22 +1418,39 @@ void Compiler::buildAalt()
     std::map<uint16_t, std::set<uint16_t>> alternates = aaltAlternates_;
     std::vector<uint32_t> tags = aaltFeatures_;
     tags.push_back(tagOf("aalt"));
+    // The lookups of the features, and those their contextual rules call,
+    // at any depth (as feaLib gathers them); each is read once.
+    std::vector<int> pending;
     for (uint32_t tag : tags) {
         auto f = features_.find(tag);
         if (f == features_.end())
             continue;
         for (const auto &ls : f->second)
-            for (int n : ls.second) {
-                const Lookup &l = *lookups_[size_t(n)];
-                if (l.gpos || (l.type != 1 && l.type != 3))
-                    continue;
-                for (const Subtable &st : l.subtables) {
-                    for (const auto &m : st.single)
-                        alternates[m.first].insert(m.second);
-                    for (const auto &m : st.sets)
-                        alternates[m.first].insert(m.second.begin(), m.second.end());
-                }
+            pending.insert(pending.end(), ls.second.begin(), ls.second.end());
+    }
+    std::vector<bool> read(lookups_.size(), false);
+    while (!pending.empty()) {
+        const int n = pending.back();
+        pending.pop_back();
+        if (n < 0 || size_t(n) >= lookups_.size() || read[size_t(n)])
+            continue;
+        read[size_t(n)] = true;
+        const Lookup &l = *lookups_[size_t(n)];
+        if (l.gpos)
+            continue;
+        for (const Subtable &st : l.subtables) {
+            if (l.type == 5 || l.type == 6) {
+                for (const auto &r : st.chain.records)
+                    pending.push_back(r.second);
+                continue;
             }
+            if (l.type != 1 && l.type != 3)
+                continue;
+            for (const auto &m : st.single)
+                alternates[m.first].insert(m.second);
+            for (const auto &m : st.sets)
+                alternates[m.first].insert(m.second.begin(), m.second.end());
+        }
     }
     Lookup *single = nullptr, *multi = nullptr;
     for (const auto &g : alternates) {
@@ -1502,6 +1528,8 @@ void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
                 state = 1;
             else if (!e.marked && state == 1)
                 state = 2;
+            else if (e.marked && state == 2)
+                return error(list, i, "marked glyphs are not contiguous");
             (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
         }
         l->subtables.push_back(std::move(s));
@@ -1553,7 +1581,10 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             l->subtables.push_back(std::move(s));
         return;
     }
-    const bool chained = std::any_of(input.begin(), input.end(), [](const Element &e) { return e.marked; });
+    bool chained = std::any_of(input.begin(), input.end(), [](const Element &e) { return e.marked; });
+    // A marked alternate substitution without context is a plain one, as feaLib builds it.
+    if (chained && from && std::all_of(input.begin(), input.end(), [](const Element &e) { return e.marked; }))
+        chained = false;
     if (input.empty()) {
         error(list, i, "rule not compiled: " + text(st(list, i)));
         return;
@@ -1683,6 +1714,8 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
         (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
         if (e.marked)
             marked.push_back(&e);
+        else if (!e.lookups.empty())
+            return error(list, i, "lookups can only follow marked glyphs: " + text(st(list, i)));
     }
     for (size_t k = 0; k < marked.size(); ++k)
         for (const std::string &label : marked[k]->lookups) {
@@ -1691,7 +1724,15 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                 return;
             s.chain.records.push_back({uint16_t(k), n});
         }
-    if (by || null) {
+    if (from) {
+        if (marked.size() != 1 || replacement.size() != 1)
+            return error(list, i, "alternate substitution needs one glyph and one class");
+        Lookup *inner = newLookup(false, 3, l->flag);
+        inner->subtables.emplace_back();
+        for (uint16_t g : marked[0]->glyphs)
+            inner->subtables.back().sets.emplace(g, replacement[0].glyphs);
+        s.chain.records.push_back({0, int(lookups_.size()) - 1});
+    } else if (by || null) {
         // The inline substitution becomes a lookup of its own.
         Lookup *inner = nullptr;
         if (marked.size() == 1 && replacement.size() == 1 && !null) {
@@ -1706,8 +1747,11 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             inner = newLookup(false, 2, l->flag);
             inner->subtables.emplace_back();
             Glyphs seq;
-            for (const Element &e : replacement)
-                seq.push_back(e.glyphs.empty() ? 0 : e.glyphs[0]);
+            for (const Element &e : replacement) {
+                if (e.glyphs.size() != 1)
+                    return error(list, i, "multiple substitution replaces by single glyphs");
+                seq.push_back(e.glyphs[0]);
+            }
             for (uint16_t g : marked[0]->glyphs)
                 inner->subtables.back().sets.emplace(g, seq);
         } else if (replacement.size() == 1 && replacement[0].glyphs.size() == 1) {
@@ -1747,6 +1791,27 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
     Block *blk = feature();
     const bool vertical = blk && (blk->tag == tagOf("vkrn") || blk->tag == tagOf("vpal") || blk->tag == tagOf("valt")
                                   || blk->tag == tagOf("vhal"));
+    // Cursive and mark attachment written in a context (glyphs before the
+    // keyword, or marked glyphs) have no rule here: a contextual rule calls a
+    // lookup of them instead.
+    const auto attachWord = [](const Token &x) {
+        return x.kind == T_WORD
+               && (x.text == "cursive" || x.text == "base" || x.text == "mark" || x.text == "ligature" || x.text == "lig");
+    };
+    bool inContext = false;
+    if (k < t.size() && attachWord(t[k]))
+        inContext = std::any_of(t.begin(), t.end(), [](const Token &x) { return x.kind == T_MARK; });
+    else
+        for (size_t w = k; w < t.size(); ++w)
+            if (t[w].kind == T_WORD && t[w].text == "lookup")
+                ++w; // a lookup's label may read as a keyword
+            else if (attachWord(t[w]))
+                inContext = true;
+    if (!enumerate && inContext)
+        return error(list, i,
+                     "cursive or mark attachment in a context not compiled (a contextual rule may call a lookup of "
+                     "attachment rules): "
+                         + text(st(list, i)));
     if (!enumerate && k < t.size() && t[k].kind == T_WORD)
         return ruleAttach(list, i, t, k);
     std::vector<Element> seq;
@@ -1785,15 +1850,34 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             return;
         Subtable s;
         int state = 0;
-        std::vector<const Element *> marked;
-        for (const Element &e : seq) {
+        std::vector<Element *> marked;
+        std::vector<const Element *> valued; // unmarked glyphs with a value
+        for (Element &e : seq) {
             if (e.marked && state == 0)
                 state = 1;
             else if (!e.marked && state == 1)
                 state = 2;
+            else if (e.marked && state == 2)
+                return error(list, i, "marked glyphs are not contiguous");
             (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
             if (e.marked)
                 marked.push_back(&e);
+            else if (!e.lookups.empty())
+                return error(list, i, "lookups can only follow marked glyphs: " + text(st(list, i)));
+            else if (e.value >= 0)
+                valued.push_back(&e);
+        }
+        // "pos a' b c 10;": one marked glyph and a value after the last glyph
+        // move the marked one, as in a pair; any other value outside the
+        // marked run has no glyph to move.
+        if (!valued.empty()) {
+            const bool pair = marked.size() == 1 && marked[0]->value < 0 && valued.size() == 1
+                              && valued[0] == &seq.back() && state == 2;
+            if (!pair)
+                return error(list, i,
+                             "values only after marked glyphs, or after the last glyph when one glyph is marked: "
+                                 + text(st(list, i)));
+            marked[0]->value = seq.back().value;
         }
         for (size_t m = 0; m < marked.size(); ++m) {
             for (const std::string &label : marked[m]->lookups) {

@@ -1,0 +1,322 @@
+"""Oracle for the feature compile by effect, with fontTools and HarfBuzz.
+
+font DIR: writes DIR/empty.ttf, a font of empty glyphs that fontTools builds
+  (the Latin letters, some punctuation and two combining marks in its cmap;
+  per letter the variants .alt1 .alt2 .init .mid .fina .sc; the f ligatures),
+  and DIR/name2gid.txt, its glyph list.
+effect FONT OURS FEA: compiles FEA with feaLib onto FONT and reads OURS (our
+  "features.otf") with FONT's glyph order; prints, per table, script, language
+  and feature, what differs between the two builds, then "same" or the count
+  of differences. A lookup is read as what it does: its type and flag (mark
+  attachment class and mark filtering set as glyphs) and every substitution,
+  position, anchor and chain rule, the lookups that a chain rule calls read
+  the same way in their place; lookup order, subtable splits and formats do
+  not count.
+shape FONT OURS FEA STRINGS: the lines of STRINGS shaped by hb-shape with the
+  features of both builds, in feaLib's build and in ours; prints "strings
+  differences", then the first differences.
+"""
+import io
+import os
+import subprocess
+import sys
+
+from fontTools.feaLib.builder import addOpenTypeFeatures
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont
+
+LETTERS = [chr(c) for c in range(ord('a'), ord('z') + 1)] + [chr(c) for c in range(ord('A'), ord('Z') + 1)]
+PUNCTUATION = {'space': 0x20, 'period': 0x2E, 'comma': 0x2C, 'colon': 0x3A, 'semicolon': 0x3B, 'hyphen': 0x2D,
+               'quoteright': 0x2019, 'quoteleft': 0x2018, 'quotedblleft': 0x201C, 'quotedblright': 0x201D,
+               'gravecomb': 0x300, 'acutecomb': 0x301}
+SUFFIXES = ['alt1', 'alt2', 'init', 'mid', 'fina', 'sc']
+LIGATURES = ['f_f', 'f_i', 'f_l', 'f_f_i', 'f_f_l']
+
+
+def font(out):
+    order = ['.notdef'] + LETTERS + list(PUNCTUATION)
+    order += ['%s.%s' % (l, s) for l in LETTERS for s in SUFFIXES] + LIGATURES
+    cmap = {ord(l): l for l in LETTERS}
+    cmap.update({c: n for n, c in PUNCTUATION.items()})
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap(cmap)
+    empty = TTGlyphPen(None).glyph()
+    fb.setupGlyf({g: empty for g in order})
+    fb.setupHorizontalMetrics({g: (0 if g.endswith('comb') else 500, 0) for g in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({'familyName': 'Empty', 'styleName': 'Regular'})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.save(os.path.join(out, 'empty.ttf'))
+    with open(os.path.join(out, 'name2gid.txt'), 'w') as f:
+        for gid, name in enumerate(order):
+            f.write('%d;%s\n' % (gid, name))
+
+
+def fealib_build(path, fea):
+    f = TTFont(path)
+    addOpenTypeFeatures(f, fea, tables=['GSUB', 'GPOS', 'GDEF'])
+    return f
+
+
+def ours_build(path, ours):
+    order = TTFont(path).getGlyphOrder()
+    o = TTFont(ours)
+    o.setGlyphOrder(order)
+    return o
+
+
+class Reader:
+    """What a build's lookups do, as sorted texts."""
+
+    def __init__(self, f):
+        self.f = f
+        self.order = f.getGlyphOrder()
+        gdef = f['GDEF'].table if 'GDEF' in f else None
+        self.attach = gdef.MarkAttachClassDef.classDefs if gdef and gdef.MarkAttachClassDef else {}
+        sets = getattr(gdef, 'MarkGlyphSetsDef', None) if gdef else None
+        self.sets = [c.glyphs for c in sets.Coverage] if sets else []
+
+    def flag(self, l):
+        text = 'flag %d' % (l.LookupFlag & 0x0F)
+        if l.LookupFlag & 0xFF00:
+            n = l.LookupFlag >> 8
+            text += ' attach [%s]' % ' '.join(sorted(g for g, c in self.attach.items() if c == n))
+        if l.LookupFlag & 0x10:
+            text += ' set [%s]' % ' '.join(sorted(self.sets[l.MarkFilteringSet]))
+        return text
+
+    def lookup(self, table, i, depth=0, only=None):
+        """ONLY: the glyphs a calling chain rule applies the lookup at; rules
+        keyed by another first glyph do nothing there."""
+        l = table.LookupList.Lookup[i]
+        t, subs = l.LookupType, list(l.SubTable)
+        gsub = 'GSUB' in self.f and table is self.f['GSUB'].table
+        if t == (7 if gsub else 9):
+            t = subs[0].ExtensionLookupType
+            subs = [s.ExtSubTable for s in subs]
+        rules = []
+        seen = set()
+
+        def first(key, text):
+            # A later subtable does not change what an earlier one covers.
+            lead = key if isinstance(key, str) else key[0]
+            if only is not None and lead not in only and t in (1, 2, 3, 4) and (gsub or t != 4):
+                return
+            if key not in seen:
+                seen.add(key)
+                rules.append(text)
+
+        for s in subs:
+            if gsub and t == 1:
+                for a, b in s.mapping.items():
+                    first(a, 'sub %s by %s' % (a, b))
+            elif gsub and t == 2:
+                for a, b in s.mapping.items():
+                    first(a, 'sub %s by %s' % (a, ' '.join(b) or 'NULL'))
+            elif gsub and t == 3:
+                for a, b in s.alternates.items():
+                    first(a, 'sub %s from [%s]' % (a, ' '.join(b)))
+            elif gsub and t == 4:
+                for a, ligs in s.ligatures.items():
+                    for lg in ligs:
+                        first((a,) + tuple(lg.Component), 'sub %s %s by %s' % (a, ' '.join(lg.Component), lg.LigGlyph))
+            elif gsub and t == 8:
+                rules += ['rsub %s [%s] [%s] by %s' % (self.seqs(s.BacktrackCoverage), g, self.seqs(s.LookAheadCoverage),
+                                                       r) for g, r in zip(s.Coverage.glyphs, s.Substitute)]
+            elif (gsub and t in (5, 6)) or (not gsub and t in (7, 8)):
+                rules += self.chain(table, s, depth)
+            elif t == 1:
+                vals = [s.Value] * len(s.Coverage.glyphs) if s.Format == 1 else s.Value
+                for g, v in zip(s.Coverage.glyphs, vals):
+                    first(g, 'pos %s %s' % (g, value(v)))
+            elif t == 2 and s.Format == 1:
+                for g, ps in zip(s.Coverage.glyphs, s.PairSet):
+                    for pv in ps.PairValueRecord:
+                        first((g, pv.SecondGlyph), 'pos %s %s %s %s' % (g, value(pv.Value1), pv.SecondGlyph,
+                                                                      value(getattr(pv, 'Value2', None))))
+            elif t == 2:
+                c2 = s.ClassDef2.classDefs
+                for g in s.Coverage.glyphs:
+                    r1 = s.Class1Record[s.ClassDef1.classDefs.get(g, 0)]
+                    for h in self.order:
+                        rec = r1.Class2Record[c2.get(h, 0)]
+                        v1, v2 = value(rec.Value1), value(getattr(rec, 'Value2', None))
+                        if (g, h) not in seen and (v1, v2) != ('<0 0 0 0>', '<0 0 0 0>'):
+                            first((g, h), 'pos %s %s %s %s' % (g, v1, h, v2))
+                        seen.add((g, h))
+            elif t == 3:
+                for g, r in zip(s.Coverage.glyphs, s.EntryExitRecord):
+                    first(g, 'pos cursive %s %s %s' % (g, anchor(r.EntryAnchor), anchor(r.ExitAnchor)))
+            elif t in (4, 5, 6):
+                marks = s.MarkCoverage.glyphs if t != 6 else s.Mark1Coverage.glyphs
+                array = s.MarkArray if t != 6 else s.Mark1Array
+                cls = {}
+                for g, mr in zip(marks, array.MarkRecord):
+                    cls.setdefault(mr.Class, []).append(g)
+                    first(('m', g), 'mark %s %s' % (g, anchor(mr.MarkAnchor)))
+                name = lambda c: '[%s]' % ' '.join(sorted(cls.get(c, [])))
+                if t == 4:
+                    rows = zip(s.BaseCoverage.glyphs, [r.BaseAnchor for r in s.BaseArray.BaseRecord])
+                elif t == 6:
+                    rows = zip(s.Mark2Coverage.glyphs, [r.Mark2Anchor for r in s.Mark2Array.Mark2Record])
+                if t in (4, 6):
+                    for g, anchors in rows:
+                        for c, a in enumerate(anchors):
+                            if a is not None:
+                                first(('b', g, c), 'pos %s %s %s mark %s' % ('base' if t == 4 else 'mark', g,
+                                                                             anchor(a), name(c)))
+                else:
+                    for g, la in zip(s.LigatureCoverage.glyphs, s.LigatureArray.LigatureAttach):
+                        for k, cr in enumerate(la.ComponentRecord):
+                            for c, a in enumerate(cr.LigatureAnchor):
+                                if a is not None:
+                                    first(('l', g, k, c), 'pos ligature %s component %d %s mark %s' % (
+                                        g, k, anchor(a), name(c)))
+        head = '%s %d %s' % ('GSUB' if gsub else 'GPOS', t, self.flag(l))
+        return head + ' {' + '; '.join(sorted(rules)) + '}'
+
+    def seqs(self, coverages):
+        return ' '.join('[%s]' % ' '.join(sorted(c.glyphs)) for c in coverages)
+
+    def chain(self, table, s, depth):
+        """Each rule as its glyph sets and the lookups it calls, read in place."""
+        out = []
+        sets = lambda gs: ' '.join('[%s]' % ' '.join(sorted(g)) for g in gs)
+
+        def rule(back, inp, ahead, rs):
+            # Backtrack sets are stored nearest first.
+            calls = ' '.join('@%d %s' % (r.SequenceIndex, self.lookup(
+                table, r.LookupListIndex, depth + 1, set(inp[r.SequenceIndex]) if r.SequenceIndex < len(inp) else None)
+                if depth < 8 else r.LookupListIndex) for r in rs)
+            out.append('context %s | %s | %s calls %s' % (sets(list(back)[::-1]), sets(inp), sets(ahead), calls))
+
+        chained = hasattr(s, 'BacktrackGlyphCount') or hasattr(s, 'BacktrackCoverage') or hasattr(s, 'ChainSubRuleSet') \
+            or hasattr(s, 'ChainPosRuleSet') or hasattr(s, 'ChainSubClassSet') or hasattr(s, 'ChainPosClassSet')
+        if s.Format == 3:
+            rs = getattr(s, 'SubstLookupRecord', None) or getattr(s, 'PosLookupRecord', None) or []
+            if chained:
+                rule([c.glyphs for c in s.BacktrackCoverage], [c.glyphs for c in s.InputCoverage],
+                     [c.glyphs for c in s.LookAheadCoverage], rs)
+            else:
+                rule([], [c.glyphs for c in s.Coverage], [], rs)
+        elif s.Format == 1:
+            setname = [n for n in ('ChainSubRuleSet', 'ChainPosRuleSet', 'SubRuleSet', 'PosRuleSet') if hasattr(s, n)][0]
+            for g, rset in zip(s.Coverage.glyphs, getattr(s, setname)):
+                if rset is None:
+                    continue
+                for r in [getattr(rset, n) for n in ('ChainSubRule', 'ChainPosRule', 'SubRule', 'PosRule')
+                          if hasattr(rset, n)][0]:
+                    rs = getattr(r, 'SubstLookupRecord', None) or getattr(r, 'PosLookupRecord', None) or []
+                    rule([[x] for x in getattr(r, 'Backtrack', [])], [[g]] + [[x] for x in r.Input],
+                         [[x] for x in getattr(r, 'LookAhead', [])], rs)
+        else:
+            def members(classdef, c, coverage=None):
+                d = classdef.classDefs if classdef else {}
+                pool = coverage if coverage is not None else self.order
+                return [g for g in pool if d.get(g, 0) == c]
+            setname = [n for n in ('ChainSubClassSet', 'ChainPosClassSet', 'SubClassSet', 'PosClassSet')
+                       if hasattr(s, n)][0]
+            inputdef = getattr(s, 'InputClassDef', None) or getattr(s, 'ClassDef', None)
+            for c, cset in enumerate(getattr(s, setname)):
+                if cset is None:
+                    continue
+                for r in [getattr(cset, n) for n in ('ChainSubClassRule', 'ChainPosClassRule', 'SubClassRule',
+                                                     'PosClassRule') if hasattr(cset, n)][0]:
+                    rs = getattr(r, 'SubstLookupRecord', None) or getattr(r, 'PosLookupRecord', None) or []
+                    rule([members(s.BacktrackClassDef, x) for x in getattr(r, 'Backtrack', [])],
+                         [members(inputdef, c, s.Coverage.glyphs)] + [members(inputdef, x) for x in r.Input],
+                         [members(s.LookAheadClassDef, x) for x in getattr(r, 'LookAhead', [])], rs)
+        return out
+
+    def effects(self):
+        """{(table, script, language, feature): sorted lookup texts}."""
+        out = {}
+        for tag in ('GSUB', 'GPOS'):
+            if tag not in self.f:
+                continue
+            t = self.f[tag].table
+            for sr in t.ScriptList.ScriptRecord:
+                langs = [('dflt', sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
+                langs += [(lr.LangSysTag, lr.LangSys) for lr in sr.Script.LangSysRecord]
+                for lang, ls in langs:
+                    indices = list(ls.FeatureIndex)
+                    if ls.ReqFeatureIndex != 0xFFFF:
+                        indices.append(ls.ReqFeatureIndex)
+                    for fi in indices:
+                        fr = t.FeatureList.FeatureRecord[fi]
+                        key = (tag, sr.ScriptTag, lang, fr.FeatureTag + (' required' if fi == ls.ReqFeatureIndex
+                                                                          else ''))
+                        texts = out.setdefault(key, set())
+                        texts.update(self.lookup(t, i) for i in fr.Feature.LookupListIndex)
+        return {k: sorted(v) for k, v in out.items()}
+
+
+def value(v):
+    g = lambda n: (getattr(v, n, 0) or 0) if v is not None else 0
+    return '<%d %d %d %d>' % (g('XPlacement'), g('YPlacement'), g('XAdvance'), g('YAdvance'))
+
+
+def anchor(a):
+    if a is None:
+        return '<anchor NULL>'
+    point = ' contourpoint %d' % a.AnchorPoint if a.Format == 2 else ''
+    return '<anchor %d %d%s>' % (a.XCoordinate, a.YCoordinate, point)
+
+
+def effect(path, ours, fea):
+    a = Reader(fealib_build(path, fea)).effects()
+    b = Reader(ours_build(path, ours)).effects()
+    diffs = 0
+    for k in sorted(set(a) | set(b)):
+        x, y = a.get(k), b.get(k)
+        if x != y:
+            diffs += 1
+            if diffs <= 6:
+                print(' '.join(k))
+                for text in sorted(set(x or []) - set(y or [])):
+                    print('  feaLib only: ' + text[:600])
+                for text in sorted(set(y or []) - set(x or [])):
+                    print('  ours only:   ' + text[:600])
+    print('same' if not diffs else '%d differ' % diffs)
+
+
+def shape(path, ours, fea, strings):
+    out = os.path.dirname(os.path.abspath(ours))
+    fealib = os.path.join(out, 'effect-fealib.ttf')
+    mine = os.path.join(out, 'effect-ours.ttf')
+    f = fealib_build(path, fea)
+    f.save(fealib)
+    g = TTFont(path)
+    o = ours_build(path, ours)
+    for t in ('GSUB', 'GPOS', 'GDEF'):
+        if t in o:
+            g[t] = o[t]
+    g.save(mine)
+    tags = set()
+    for t in ('GSUB', 'GPOS'):
+        for x in (f, g):
+            if t in x:
+                tags |= {r.FeatureTag for r in x[t].table.FeatureList.FeatureRecord}
+    texts = [l.rstrip('\n') for l in open(strings, encoding='utf-8') if l.strip()]
+    feats = ','.join(sorted(tags - {'size'}))
+    run = lambda font: subprocess.run(['hb-shape', '--features=' + feats, '--text-file=' + strings, font],
+                                      capture_output=True, text=True).stdout.splitlines()
+    x, y = run(fealib), run(mine)
+    diffs = [(s, p, q) for s, p, q in zip(texts, x, y) if p != q]
+    print(len(texts), len(diffs) + abs(len(x) - len(y)))
+    for s, p, q in diffs[:5]:
+        print(repr(s), 'feaLib', p, 'ours', q)
+    os.remove(fealib)
+    os.remove(mine)
+
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'font':
+        font(sys.argv[2])
+    elif sys.argv[1] == 'effect':
+        effect(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == 'shape':
+        shape(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
