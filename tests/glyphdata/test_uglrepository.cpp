@@ -812,8 +812,9 @@ TEST(UglRepository, DamagedLocaEntriesAreNamedAndWrittenEmpty)
             why += std::string(text) + "\n";
         }
         EXPECT_EQ(faults, c.faults);
-        if (c.said)
+        if (c.said) {
             EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        }
         uint8_t *glyf = nullptr, *written = nullptr;
         uint32_t glyfLength = 0, locaLength = 0;
         int format = -1, units = 0;
