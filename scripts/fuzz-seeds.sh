@@ -65,6 +65,44 @@ for tag, data in (('glyf', glyf), ('loca', loca)):
     f[tag] = t
 f.save(sys.argv[2])
 PY
+# Damaged 'loca' entries of the same font, each as its own file: an entry of
+# 2^32 - 1 in long offsets (the next glyph's length wraps to a few bytes), a
+# start lowered into another glyph and an end raised above the next entry,
+# the last of an even count of short entries falling, and the end of a
+# composite's component past 'glyf'.
+/usr/bin/python3 - "$out/dejavu-sans.ttf" "$out" <<'PY'
+import struct, sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+def damaged(name, isLong, change):
+    f = TTFont(sys.argv[1], recalcBBoxes=False, recalcTimestamp=False)
+    glyf, loca = bytes(f.reader['glyf']), bytes(f.reader['loca'])
+    short = f['head'].indexToLocFormat == 0
+    size = 2 if short else 4
+    o = [struct.unpack_from('>H' if short else '>I', loca, i * size)[0] * (2 if short else 1)
+         for i in range(len(loca) // size)]
+    change(o, len(glyf))
+    f['head'].indexToLocFormat = 1 if isLong else 0
+    data = b''.join(struct.pack('>I', v) if isLong else struct.pack('>H', (v // 2) & 0xFFFF) for v in o)
+    for tag, bytes_ in (('glyf', glyf), ('loca', data)):
+        t = DefaultTable(tag)
+        t.data = bytes_
+        f[tag] = t
+    f.save('%s/%s' % (sys.argv[2], name))
+def wrapped(o, n):
+    o[2] = 0xFFFFFFFF
+def outOfOrder(o, n):
+    o[3] = o[1] + 10
+    o[5] = o[6] + 2
+def lastFalls(o, n):
+    o[-1] = o[-2] - 2
+def componentPast(o, n):
+    o[3] = 0x1FFFE
+damaged('dejavu-loca-wrapped.ttf', True, wrapped)
+damaged('dejavu-loca-out-of-order.ttf', False, outOfOrder)
+damaged('dejavu-loca-short-falls.ttf', False, lastFalls)
+damaged('dejavu-loca-component-past.ttf', False, componentPast)
+PY
 subset /usr/share/fonts/opentype/freefont/FreeSerif.otf --text="Afé" --output-file="$out/freeserif.otf"
 subset /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc --font-number=0 --text="あ漢" \
   --output-file="$out/noto-sans-cjk.otf"

@@ -66,6 +66,47 @@ SfntStatus entriesAsTheyStand(LocaTable *loca, const uint8_t *bytes, uint32_t le
     return 0;
 }
 
+// Whether the decoder kept every entry as it stands: it tolerates a last
+// entry that falls (long offsets: taken as the one before it; short ones:
+// taken for padding and dropped), where the caller's glyph count asks for
+// that entry, and the glyph before it would be read empty without a word.
+bool everyEntryKept(const LocaTable &loca, const uint8_t *bytes, uint32_t length, int16_t format)
+{
+    const uint32_t size = format ? 4 : 2;
+    if (loca.count != std::min<uint32_t>(length / size, 65536) || loca.count < 1)
+        return false;
+    const uint8_t *p = bytes + size_t(loca.count - 1) * size;
+    const uint32_t last = format ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                                 : 2u * (uint32_t(p[0]) << 8 | p[1]);
+    return loca.offsets[loca.count - 1] == last;
+}
+
+// Entries of glyph n that break the order of 'loca' with the entry before
+// its start or after its end. Such a glyph is damaged through its entry
+// when its bytes do not decode as a glyph.
+bool outOfOrder(const UGLGlyfSource *s, uint32_t n)
+{
+    const uint32_t *o = s->loca.offsets;
+    return (n > 0 && o[n - 1] > o[n]) || (n + 2 < s->loca.count && o[n + 1] > o[n + 2]);
+}
+
+// The bytes of a glyph decode, or there are ten or fewer, which draw
+// nothing. The cause the caller may have left stays.
+bool glyphDecodes(const uint8_t *bytes, uint32_t length)
+{
+    if (length <= 10)
+        return true;
+    char kept[256];
+    std::snprintf(kept, sizeof kept, "%s", SfntCause());
+    GlyfGlyph glyph{};
+    const SfntStatus rc = SfntExtIntGlyf(&glyph, bytes, length);
+    SfntFreeGlyf(&glyph);
+    SfntClearCause();
+    if (kept[0])
+        SfntSetCause("%s", kept);
+    return rc != SFNT_INVALID;
+}
+
 } // namespace
 
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
@@ -85,7 +126,9 @@ SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint
     const bool single = locaLength == (indexToLocFormat ? 4u : 2u);
     SfntStatus rc = single ? SfntExtIntLoca(&s->loca, nullptr, 0, int16_t(indexToLocFormat))
                            : SfntExtIntLoca(&s->loca, loca, locaLength, int16_t(indexToLocFormat));
-    if (rc == SFNT_INVALID && (indexToLocFormat == 0 || indexToLocFormat == 1))
+    const bool known = indexToLocFormat == 0 || indexToLocFormat == 1;
+    if (known && !single && (rc == SFNT_INVALID || (rc == 0 && !everyEntryKept(s->loca, loca, locaLength,
+                                                                                 int16_t(indexToLocFormat)))))
         rc = entriesAsTheyStand(&s->loca, loca, locaLength, int16_t(indexToLocFormat));
     if (rc) {
         SfntFreeLoca(&s->loca);
@@ -125,6 +168,8 @@ SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *s, uint32_t n, const uint8_t 
         return 1;
     const uint32_t start = s->loca.offsets[n], end = s->loca.offsets[n + 1];
     if (end < start || end > s->glyfLength)
+        return SFNT_INVALID;
+    if (outOfOrder(s, n) && !glyphDecodes(s->glyf + start, end - start))
         return SFNT_INVALID;
     if (bytes)
         *bytes = s->glyf + start;
@@ -2204,8 +2249,21 @@ int uglGlyfGlyphFault(UGLRepository *r, int n, char *text, size_t size)
     SfntFreeGlyf(&glyph);
     if (rc == 0)
         return 0;
-    const char *cause = SfntCause();
-    say("its data cannot be decoded: %s", *cause ? cause : "out of memory");
+    const char *cause = *SfntCause() ? SfntCause() : "out of memory";
+    // Bytes that do not decode between entries out of order are put down
+    // to the entry, which leaves them out of the save as any other.
+    int kind = rc == SFNT_INVALID ? 2 : 0;
+    if (kind && i > 0 && s->loca.offsets[i - 1] > start) {
+        say("its 'loca' offset %u lies below the offset before it (%u), and its data cannot be decoded: %s",
+            unsigned(start), unsigned(s->loca.offsets[i - 1]), cause);
+        kind = 1;
+    } else if (kind && i + 2 < s->loca.count && end > s->loca.offsets[i + 2]) {
+        say("its 'loca' entry ends at %u, above the offset after it (%u), and its data cannot be decoded: %s",
+            unsigned(end), unsigned(s->loca.offsets[i + 2]), cause);
+        kind = 1;
+    } else {
+        say("its data cannot be decoded: %s", cause);
+    }
     SfntClearCause();
-    return rc == SFNT_INVALID ? 2 : 0;
+    return kind;
 }

@@ -144,14 +144,17 @@ void uglDeleteCff(UGLRepository **repository);
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
                             int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out, bool borrowGlyf = false);
 // Glyph n's bytes, checked against the 'glyf' length and for ascending
-// offsets: 1 beyond the glyph count, 7006 for offsets that do not fit.
+// offsets: 1 beyond the glyph count, 7006 for offsets that do not fit, and
+// for bytes that do not decode between entries out of order with their
+// neighbours (the damage is then the entry's).
 SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *source, uint32_t n, const uint8_t **bytes, uint32_t *length,
                               uint32_t *offset);
 uint32_t uglGlyfSourceCount(const UGLGlyfSource *source);
 // What is wrong with glyph n as read from 'glyf', in words into text: 1 its
-// 'loca' entry is damaged (it draws nothing and is written empty), 2 its
-// data cannot be decoded (it draws nothing and is written as read), 0
-// nothing, or the glyph is not taken as read from 'glyf' data.
+// 'loca' entry is damaged, as uglGlyfSourceGlyph finds it (it draws nothing
+// and is written empty), 2 its data cannot be decoded (it draws nothing and
+// is written as read), 0 nothing, or the glyph is not taken as read from
+// 'glyf' data.
 int uglGlyfGlyphFault(UGLRepository *repository, int n, char *text, size_t size);
 void uglGlyfSourceFree(UGLGlyfSource **source);
 // Takes the bytes (freed with the source) unless they are borrowed.

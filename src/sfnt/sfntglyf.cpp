@@ -490,10 +490,13 @@ const uint8_t *ttGlyphData(const uint8_t *glyf, uint32_t glyfLength, const uint3
 {
     if (glyphLength)
         *glyphLength = 0;
-    if (!glyf || !offsets || count < 1 || n >= count - 1 || offsets[n + 1] > glyfLength)
+    // Entries that run backwards hold no glyph, however small the
+    // difference: a start near 2^32 would wrap to a short length.
+    if (!glyf || !offsets || count < 1 || n >= count - 1 || offsets[n + 1] > glyfLength
+        || offsets[n] > offsets[n + 1])
         return nullptr;
     const uint32_t size = offsets[n + 1] - offsets[n];
-    if (size <= 10 || size > glyfLength)
+    if (size <= 10)
         return nullptr;
     if (glyphLength)
         *glyphLength = size;

@@ -119,8 +119,8 @@ const uint8_t *ttGlyphInstructions(const uint8_t *glyph, uint32_t length, uint16
 // 7006 (nothing changed) when the instructions reach past *length.
 SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length);
 // Pointer to glyph n of 'glyf' and its length; null when n is not below
-// count - 1, when offsets[n + 1] exceeds the glyf length, or when the glyph
-// has 10 bytes or fewer (an unsigned difference, so decreasing offsets too).
+// count - 1, when offsets[n + 1] exceeds the glyf length or lies below
+// offsets[n], or when the glyph has 10 bytes or fewer.
 const uint8_t *ttGlyphData(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count,
     uint32_t n, uint32_t *glyphLength);
 

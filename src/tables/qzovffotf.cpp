@@ -308,6 +308,18 @@ void QZOVffOTF::autohintOnSave()
             table->markNew();
 }
 
+// A glyph said to be saved empty is, also when nothing was edited: the
+// damaged 'loca' would otherwise be written back as read.
+void QZOVffOTF::rewriteDamagedGlyf()
+{
+    for (int n = 0; n < memberCount(); ++n) {
+        QZOVffOTFMainNode *font = fontNode(n);
+        auto *table = font ? qobject_cast<QZOVffUGLNode *>(font->child("glyf")) : nullptr;
+        if (QZOVffUGLNode::hasDamagedEntries(table))
+            table->markNew();
+    }
+}
+
 void QZOVffOTF::autohintGlyphs(int n, int glyph)
 {
     if (glyph == -1) {
@@ -438,6 +450,7 @@ void QZOVffOTF::storeChildren()
     applyFileSettings();
     stampModifiedDates();
     autohintOnSave();
+    rewriteDamagedGlyf();
     updateInstructionMaxima();
     const int count = memberCount();
     for (int n = 0; n < count; ++n)

@@ -53,6 +53,7 @@ public:
     void applyFileSettings();
     void stampModifiedDates();
     void autohintOnSave();
+    void rewriteDamagedGlyf();
     void updateInstructionMaxima();
     // Autohints the glyphs of font n that ask for it (glyph -1: all of them,
     // while the file attribute "uglautohint" is set). Autohinting itself is

@@ -15,6 +15,7 @@
 #include "qzovmessage.h"
 #include "nodepath.h"
 #include "sfntcmap.h"
+#include "sfntcursor.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "sfntpost.h"
@@ -250,6 +251,43 @@ void reportGlyphFaults(UGLRepository *r, bool saving)
 }
 
 } // namespace
+
+bool QZOVffUGLNode::hasDamagedEntries(QZOVffUGLNode *node)
+{
+    if (!node || !node->isGlyf() || node->isChanged())
+        return false;
+    QZOVffTableDirectory *directory = tableDirectoryOf(node);
+    SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr, *maxp = nullptr;
+    const auto found = [directory](uint32_t tag, SfntTableEntry **entry) {
+        return directory->findTable(tag, entry) == 0 && *entry && (*entry)->data;
+    };
+    // Read from the tables' bytes: a save converts no table for this.
+    if (!directory || !found(kTagGlyf, &glyf) || !found(kTagLoca, &loca) || !found(SfntStringToTag("head"), &head)
+        || !found(SfntStringToTag("maxp"), &maxp) || head->length < 54 || maxp->length < 6)
+        return false;
+    // Entries in order and inside 'glyf' damage no glyph: a sound font is
+    // not converted for this, and its save stays as it was. A table that
+    // cannot be read at all is written as read.
+    SfntCursor h = sfntCursor(head->data, head->length, 50), m = sfntCursor(maxp->data, maxp->length, 4);
+    const int16_t format = sfntS16(&h);
+    const uint32_t glyphs = sfntU16(&m), size = format == 1 ? 4 : 2;
+    if ((format != 0 && format != 1) || loca->length / size < glyphs + 1)
+        return false;
+    SfntCursor c = sfntCursor(loca->data, loca->length);
+    bool inOrder = true;
+    for (uint32_t k = 0, previous = 0; k <= glyphs && inOrder; ++k) {
+        const uint32_t offset = format == 1 ? sfntU32(&c) : 2u * sfntU16(&c);
+        inOrder = offset >= previous && offset <= glyf->length;
+        previous = offset;
+    }
+    if (inOrder)
+        return false;
+    UGLRepository *r = glyphRepository(node);
+    for (uint32_t n = 0, count = uglGetGlyphCount(r); n < count; ++n)
+        if (uglGlyfGlyphFault(r, int(n), nullptr, 0) == 1)
+            return true;
+    return false;
+}
 
 void QZOVffUGLNode::convertGlyf()
 {

@@ -66,6 +66,10 @@ public:
     static bool setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline);
     static bool revertGlyph(QZOVffUGLNode *node, int charIndex);
     static int nextChangedGlyph(QZOVffUGLNode *node, int charIndex, int direction);
+    // Whether an unchanged 'glyf' table holds glyphs whose 'loca' entries
+    // are damaged: they were said to be saved empty, so a save without an
+    // edit must write the table anew as well.
+    static bool hasDamagedEntries(QZOVffUGLNode *node);
 
     // For the child lists and neighbours.
     static bool attachMetrics(QZOVffUGLNode *node);

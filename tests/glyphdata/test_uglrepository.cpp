@@ -759,6 +759,85 @@ TEST(UglRepository, LocaEntriesGiveOneGlyphFewer)
     uglDelete(&r);
 }
 
+// Damaged 'loca' entries, each kept as it stands: a glyph between entries
+// that run backwards or out of order and whose bytes do not decode is the
+// entry's fault, named and written empty; bytes that decode there are kept
+// as read, as are undecodable bytes between entries in order. A last entry
+// that falls is named like any other, in either format.
+TEST(UglRepository, DamagedLocaEntriesAreNamedAndWrittenEmpty)
+{
+    Bytes junk(20, 0);
+    junk[0] = 0x7F; // 32767 contours in 20 bytes
+    junk[1] = 0xFF;
+    const struct {
+        const char *what;
+        int junkGlyph, format, glyphs;
+        std::function<void(std::vector<uint32_t> &)> damage;
+        std::vector<int> faults;
+        const char *said;
+    } cases[] = {
+        {"in order, glyph 2 undecodable", 2, 1, 4, [](std::vector<uint32_t> &) {}, {0, 0, 2, 0}, nullptr},
+        {"entry 1 above entry 2", -1, 1, 4, [](std::vector<uint32_t> &o) { o[1] = o[3]; }, {0, 1, 0, 0}, nullptr},
+        {"entry 1 above entry 2, glyph 2 undecodable", 2, 1, 4, [](std::vector<uint32_t> &o) { o[1] = o[3]; },
+         {0, 1, 1, 0}, "its 'loca' offset 68 lies below the offset before it (88), and its data cannot be decoded"},
+        {"entry 2 above entry 3, glyph 1 undecodable", 1, 1, 4, [](std::vector<uint32_t> &o) { o[2] = o[3] + 2; },
+         {0, 1, 1, 0}, "its 'loca' entry ends at 90, above the offset after it (88), and its data cannot be decoded"},
+        {"long, the last entry falls", -1, 1, 4, [](std::vector<uint32_t> &o) { o[4] = o[3] - 2; }, {0, 0, 0, 1},
+         "its 'loca' offsets run backwards (102, then 100)"},
+        {"short, the last of an even count falls", -1, 0, 3, [](std::vector<uint32_t> &o) { o[3] = o[2] - 2; },
+         {0, 0, 1}, "its 'loca' offsets run backwards (68, then 66)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Font f;
+        for (int g = 0; g < c.glyphs; ++g)
+            f.add(g == c.junkGlyph ? junk : simpleGlyph(kSquare));
+        c.damage(f.offsets);
+        Bytes loca;
+        for (uint32_t o : f.offsets) {
+            if (c.format)
+                put16(loca, int(o >> 16));
+            put16(loca, int(c.format ? o & 0xFFFF : o / 2));
+        }
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntGlyfData(f.glyf.data(), uint32_t(f.glyf.size()), loca.data(), uint32_t(loca.size()),
+                                    c.format, 1000, &r),
+                  0);
+        ASSERT_EQ(uglGetGlyphCount(r), uint32_t(c.glyphs));
+        std::vector<int> faults;
+        std::string why;
+        for (int g = 0; g < c.glyphs; ++g) {
+            char text[200];
+            faults.push_back(uglGlyfGlyphFault(r, g, text, sizeof text));
+            why += std::string(text) + "\n";
+        }
+        EXPECT_EQ(faults, c.faults);
+        if (c.said) {
+            EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        }
+        uint8_t *glyf = nullptr, *written = nullptr;
+        uint32_t glyfLength = 0, locaLength = 0;
+        int format = -1, units = 0;
+        ASSERT_EQ(uglIntExtGlyfData(r, 0, &glyf, &glyfLength, &written, &locaLength, &format, &units), 0);
+        const auto offset = [&](int g) {
+            const uint8_t *p = written + g * (format ? 4 : 2);
+            return format ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                          : 2u * (uint32_t(p[0]) << 8 | p[1]);
+        };
+        ASSERT_EQ(locaLength, uint32_t(c.glyphs + 1) * (format ? 4 : 2));
+        for (int g = 0; g < c.glyphs; ++g) {
+            const Bytes saved(glyf + offset(g), glyf + offset(g + 1));
+            const Bytes read = c.faults[size_t(g)] == 1 ? Bytes()
+                                                         : Bytes(f.glyf.begin() + f.offsets[size_t(g)],
+                                                                 f.glyf.begin() + f.offsets[size_t(g) + 1]);
+            EXPECT_EQ(saved, read) << "glyph " << g;
+        }
+        std::free(glyf);
+        std::free(written);
+        uglDelete(&r);
+    }
+}
+
 // A borrowed 'glyf' is read in place and left to its owner when the
 // repository goes; a copied one no longer depends on the caller's bytes.
 TEST(UglRepository, BorrowedGlyfIsReadInPlaceAndLeftToItsOwner)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -335,8 +336,14 @@ TEST(GlyfBytes, AccessorsStayInsideTheGlyph)
         EXPECT_EQ(p != nullptr, c.found) << c.n;
         EXPECT_EQ(length, c.length) << c.n;
     }
-    const uint32_t backwards[] = {40, 20};
-    EXPECT_EQ(ttGlyphData(glyf.data(), uint32_t(glyf.size()), backwards, 2, 0, nullptr), nullptr);
+    // Entries that run backwards, also from a start so near 2^32 that the
+    // difference wraps to a length that fits the table.
+    for (const auto &backwards : {std::array<uint32_t, 2>{40, 20}, std::array<uint32_t, 2>{0xFFFFFFFFu, 20}}) {
+        uint32_t length = 99;
+        EXPECT_EQ(ttGlyphData(glyf.data(), uint32_t(glyf.size()), backwards.data(), 2, 0, &length), nullptr)
+            << backwards[0];
+        EXPECT_EQ(length, 0u);
+    }
 }
 
 TEST(GlyfBytes, ComponentsFoundAndPatchedInPlace)

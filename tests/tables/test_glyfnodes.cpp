@@ -235,8 +235,10 @@ TEST(GlyfNodes, SaveKeepsGlyfAndLocaAsRead)
 }
 
 // A glyph whose contour count overruns it, and 'loca' tables that do not fit
-// the glyph data, are reported and written back as read.
-TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndWrittenBackAsRead)
+// the glyph data, are reported and saved as their messages say: the glyph
+// and a table that cannot be read as read, a glyph whose entry lies past
+// 'glyf' empty, with every other glyph as read.
+TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndSavedAsSaid)
 {
     QTemporaryDir dir;
     const QString source = QString::fromLatin1(kLiberationMono);
@@ -259,11 +261,12 @@ TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndWrittenBackAsRead)
         uint32_t tag;
         QByteArray bytes;
         int damaged;
+        bool savedEmpty;
     };
     const Case cases[] = {
-        {"glyph.ttf", tagGlyf, badGlyf, g},
-        {"short.ttf", tagLoca, loca.left(loca.size() / 2 + 1), -1},
-        {"past.ttf", tagLoca, badLoca, int(offsets.size()) - 2},
+        {"glyph.ttf", tagGlyf, badGlyf, g, false},
+        {"short.ttf", tagLoca, loca.left(loca.size() / 2 + 1), -1, false},
+        {"past.ttf", tagLoca, badLoca, int(offsets.size()) - 2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +288,19 @@ TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndWrittenBackAsRead)
             file.storeChildren();
             EXPECT_EQ(file.lastSaveStatus(), 0) << save.take();
         }
-        EXPECT_EQ(tableOf(path, c.tag), c.bytes);
-        EXPECT_EQ(tableOf(path, c.tag == tagGlyf ? tagLoca : tagGlyf), c.tag == tagGlyf ? loca : glyf);
+        if (!c.savedEmpty) {
+            EXPECT_EQ(tableOf(path, c.tag), c.bytes);
+            EXPECT_EQ(tableOf(path, c.tag == tagGlyf ? tagLoca : tagGlyf), c.tag == tagGlyf ? loca : glyf);
+            continue;
+        }
+        const std::vector<uint32_t> saved = locaOffsets(path);
+        const QByteArray savedGlyf = tableOf(path, tagGlyf);
+        ASSERT_EQ(saved.size(), offsets.size());
+        for (int k = 0; k + 1 < int(saved.size()); ++k) {
+            const QByteArray read = k == c.damaged ? QByteArray() : glyf.mid(offsets[k], offsets[k + 1] - offsets[k]);
+            EXPECT_EQ(savedGlyf.mid(saved[k], saved[k + 1] - saved[k]), read) << k;
+        }
+        EXPECT_TRUE(otsAccepts(path));
     }
 }
 
