@@ -1,7 +1,8 @@
 #pragma once
 // A scratch folder for one compile, the messages the compile hands back, and
-// the feaLib/HarfBuzz oracle script.
+// the feaLib/HarfBuzz oracle scripts.
 #include "featurecompile.h"
+#include "pythonrun.h"
 #include "testpaths.h"
 
 #include <cstdio>
@@ -20,18 +21,14 @@ inline const std::string &oracleScript()
 
 inline std::string runOracle(const std::vector<std::string> &args)
 {
-    std::string cmd = "/usr/bin/python3 '" + oracleScript() + "'";
-    for (const std::string &a : args)
-        cmd += " '" + a + "'";
-    cmd += " 2>&1";
-    std::string text;
-    if (FILE *pipe = popen(cmd.c_str(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            text += line;
-        pclose(pipe);
-    }
-    return text;
+    return runPythonFile(oracleScript(), args);
+}
+
+// The oracle that compares our build of a feature file onto its font of
+// empty glyphs with feaLib's by effect (layouteffect.py).
+inline std::string runEffectOracle(const std::vector<std::string> &args)
+{
+    return runPythonFile(std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/layouteffect.py", args);
 }
 
 struct CompileMessages {
