@@ -5,6 +5,8 @@
 #include "pythonrun.h"
 #include "testpaths.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +98,22 @@ struct ScratchFolder {
     }
     bool exists(const std::string &name) const { return std::filesystem::exists(path / name); }
 };
+
+// Compiles fea, written as the file name in dir, against the glyph list
+// glyphs, which must refuse it: result 1 and the abort as the last message
+// (m holds them all). Gives the feature file's path.
+inline std::string compileRefused(const ScratchFolder &dir, const std::string &name, const std::string &glyphs,
+                                  const std::string &fea, const CompileMessages &m)
+{
+    const std::string list = dir.write("name2gid.txt", glyphs);
+    const std::string path = dir.write(name, fea);
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), path.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              1);
+    EXPECT_EQ(m.lines.empty() ? std::string() : m.lines.back(), "HOT [FATAL] aborting because of errors")
+        << m.all().substr(0, 2000);
+    return path;
+}
 
 inline std::string readText(const std::string &path)
 {

@@ -173,16 +173,11 @@ TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder dir("refused");
-        const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;x\n");
-        const std::string fea = dir.write("case.fea", c.fea);
         CompileMessages m;
-        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
-                                     CompileMessages::callback),
-                  1);
+        const std::string fea =
+            compileRefused(dir, "case.fea", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;x\n", c.fea, m);
         EXPECT_TRUE(m.has("HOT [ERROR] " + std::string(c.message) + " [" + fea + " " + std::to_string(c.line) + "]"))
             << m.all();
-        ASSERT_FALSE(m.lines.empty());
-        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
     }
 }
 
