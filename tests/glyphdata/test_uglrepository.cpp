@@ -718,6 +718,23 @@ struct Written {
     }
 };
 
+// What a write gives, read back as a repository of its own.
+SfntStatus readBack(const Written &w, UGLRepository **back)
+{
+    return uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()), w.format,
+                             1000, back);
+}
+
+// How often the autohinter traced a run over the 4 points of glyph 1.
+size_t timesHinted(const std::string &trace)
+{
+    const std::string line = "single glyph or font autohinting for glyph 1, iktot = 4\n";
+    size_t n = 0;
+    for (size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1))
+        ++n;
+    return n;
+}
+
 // n+1 'loca' entries in either format give n glyph records, each its own
 // position in source 0.
 TEST(UglRepository, LocaEntriesGiveOneGlyphFewer)
@@ -1230,9 +1247,7 @@ TEST(UglRepository, GlyfAndLocaAreWrittenAsTheFlagsAsk)
             EXPECT_EQ(w.glyf.size(), c.glyfSize);
         // What was written reads back to the same outlines.
         UGLRepository *back = nullptr;
-        ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
-                                    w.format, 1000, &back),
-                  0);
+        ASSERT_EQ(readBack(w, &back), 0);
         ASSERT_EQ(uglGetGlyphCount(back), uglGetGlyphCount(r));
         for (int g = 0; g < int(uglGetGlyphCount(r)); ++g)
             EXPECT_TRUE(samePoints(Outline(back, g).points(), Outline(r, g).points())) << g;
@@ -1247,9 +1262,7 @@ TEST(UglRepository, GlyfAndLocaAreWrittenAsTheFlagsAsk)
     const Written w(r, UGL_OP_NO_COMPOSITE);
     ASSERT_EQ(w.rc, 0);
     UGLRepository *back = nullptr;
-    ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
-                                w.format, 1000, &back),
-              0);
+    ASSERT_EQ(readBack(w, &back), 0);
     EXPECT_FALSE(uglGlyfIsComposite(uglGetGlyph(back, 1)));
     std::vector<Pt> both = closedSquare(0, 0), second = closedSquare(200, 0);
     both.insert(both.end(), second.begin(), second.end());
@@ -1275,14 +1288,9 @@ TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
     const Written w(r, UGL_OP_AUTOHINT);
     const std::string trace = testing::internal::GetCapturedStdout();
     ASSERT_EQ(w.rc, 0);
-    const std::string line = "single glyph or font autohinting for glyph 1, iktot = 4\n";
-    const size_t first = trace.find(line);
-    ASSERT_NE(first, std::string::npos) << trace;
-    EXPECT_EQ(trace.find(line, first + 1), std::string::npos) << "hinted once for both passes";
+    EXPECT_EQ(timesHinted(trace), 1u) << "hinted once for both passes\n" << trace;
     UGLRepository *back = nullptr;
-    ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
-                                w.format, 1000, &back),
-              0);
+    ASSERT_EQ(readBack(w, &back), 0);
     EXPECT_TRUE(samePoints(Outline(back, 1).points(), triangle));
     for (int g : {0, 2, 3}) {
         uint32_t offset = 0, length = 0, oldOffset = 0, oldLength = 0;
@@ -1337,14 +1345,9 @@ TEST(UglRepository, AGlyphShownHintedThenEditedSavesTheEdit)
     const Written w(r, UGL_OP_AUTOHINT);
     const std::string trace = testing::internal::GetCapturedStdout();
     ASSERT_EQ(w.rc, 0);
-    const std::string line = "single glyph or font autohinting for glyph 1, iktot = 4\n";
-    const size_t first = trace.find(line);
-    ASSERT_NE(first, std::string::npos) << trace;
-    EXPECT_NE(trace.find(line, first + 1), std::string::npos) << "hinted for the display and again for the save";
+    EXPECT_GE(timesHinted(trace), 2u) << "hinted for the display and again for the save\n" << trace;
     UGLRepository *back = nullptr;
-    ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
-                                w.format, 1000, &back),
-              0);
+    ASSERT_EQ(readBack(w, &back), 0);
     EXPECT_TRUE(samePoints(Outline(back, 1).points(), edited));
     EXPECT_TRUE(uglGlyphHasInstructions(back, 1));
     uglDelete(&back);

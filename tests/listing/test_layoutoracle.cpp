@@ -12,18 +12,7 @@ const std::string kScript = std::string(KYV_SOURCE_DIR) + "/tests/listing/layout
 
 std::string runScript(const std::vector<std::string> &args)
 {
-    std::string cmd = "/usr/bin/python3 '" + kScript + "'";
-    for (const std::string &a : args)
-        cmd += " '" + a + "'";
-    cmd += " 2>&1";
-    std::string text;
-    if (FILE *pipe = popen(cmd.c_str(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            text += line;
-        pclose(pipe);
-    }
-    return text;
+    return runPythonFile(kScript, args);
 }
 
 // The font's glyph names from fontTools, the way the font node fills the

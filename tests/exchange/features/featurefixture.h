@@ -1,8 +1,11 @@
 #pragma once
 // A scratch folder for one compile, the messages the compile hands back, and
-// the feaLib/HarfBuzz oracle script.
+// the feaLib/HarfBuzz oracle scripts.
 #include "featurecompile.h"
+#include "pythonrun.h"
 #include "testpaths.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,18 +23,14 @@ inline const std::string &oracleScript()
 
 inline std::string runOracle(const std::vector<std::string> &args)
 {
-    std::string cmd = "/usr/bin/python3 '" + oracleScript() + "'";
-    for (const std::string &a : args)
-        cmd += " '" + a + "'";
-    cmd += " 2>&1";
-    std::string text;
-    if (FILE *pipe = popen(cmd.c_str(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            text += line;
-        pclose(pipe);
-    }
-    return text;
+    return runPythonFile(oracleScript(), args);
+}
+
+// The oracle that compares our build of a feature file onto its font of
+// empty glyphs with feaLib's by effect (layouteffect.py).
+inline std::string runEffectOracle(const std::vector<std::string> &args)
+{
+    return runPythonFile(std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/layouteffect.py", args);
 }
 
 struct CompileMessages {
@@ -99,6 +98,22 @@ struct ScratchFolder {
     }
     bool exists(const std::string &name) const { return std::filesystem::exists(path / name); }
 };
+
+// Compiles fea, written as the file name in dir, against the glyph list
+// glyphs, which must refuse it: result 1 and the abort as the last message
+// (m holds them all). Gives the feature file's path.
+inline std::string compileRefused(const ScratchFolder &dir, const std::string &name, const std::string &glyphs,
+                                  const std::string &fea, const CompileMessages &m)
+{
+    const std::string list = dir.write("name2gid.txt", glyphs);
+    const std::string path = dir.write(name, fea);
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), path.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              1);
+    EXPECT_EQ(m.lines.empty() ? std::string() : m.lines.back(), "HOT [FATAL] aborting because of errors")
+        << m.all().substr(0, 2000);
+    return path;
+}
 
 inline std::string readText(const std::string &path)
 {

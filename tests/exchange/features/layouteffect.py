@@ -1,17 +1,21 @@
 """Oracle for the feature compile by effect, with fontTools and HarfBuzz.
 
-font DIR: writes DIR/empty.ttf, a font of empty glyphs that fontTools builds
+font DIR: writes DIR/font.ttf, a font of empty glyphs that fontTools builds
   (the Latin letters, some punctuation and two combining marks in its cmap;
   per letter the variants .alt1 .alt2 .init .mid .fina .sc; the f ligatures),
   and DIR/name2gid.txt, its glyph list.
-effect FONT OURS FEA: compiles FEA with feaLib onto FONT and reads OURS (our
-  "features.otf") with FONT's glyph order; prints, per table, script, language
-  and feature, what differs between the two builds, then "same" or the count
-  of differences. A lookup is read as what it does: its type and flag (mark
-  attachment class and mark filtering set as glyphs) and every substitution,
-  position, anchor and chain rule, the lookups that a chain rule calls read
-  the same way in their place; lookup order, subtable splits and formats do
-  not count.
+tables FONT: prints the tags of FONT's tables.
+effect FONT OURS FEA [REFERENCE]: compiles REFERENCE (FEA when not given)
+  with feaLib onto FONT and reads OURS (our "features.otf") with FONT's glyph
+  order; prints, per table, script, language and feature, what differs
+  between the two builds, then "same" or the count of differences. A lookup
+  is read as what it does: its type and flag (mark attachment class and mark
+  filtering set as glyphs) and every substitution, position, anchor and chain
+  rule, the lookups that a chain rule calls read the same way in their place;
+  lookup order, subtable splits and formats do not count. Beside the
+  lookups: the size feature's parameters with its menu names, and GDEF's
+  glyph classes, attachment points, ligature carets (in their stored order),
+  mark attachment classes and mark filtering sets.
 shape FONT OURS FEA STRINGS: the lines of STRINGS shaped by hb-shape with the
   features of both builds, in feaLib's build and in ours; prints "strings
   differences", then the first differences.
@@ -49,16 +53,22 @@ def font(out):
     fb.setupNameTable({'familyName': 'Empty', 'styleName': 'Regular'})
     fb.setupOS2()
     fb.setupPost()
-    fb.save(os.path.join(out, 'empty.ttf'))
+    fb.save(os.path.join(out, 'font.ttf'))
     with open(os.path.join(out, 'name2gid.txt'), 'w') as f:
         for gid, name in enumerate(order):
             f.write('%d;%s\n' % (gid, name))
 
 
 def fealib_build(path, fea):
+    # Only the names the feature file gives, as in our build; read back as
+    # written, as ours is.
     f = TTFont(path)
-    addOpenTypeFeatures(f, fea, tables=['GSUB', 'GPOS', 'GDEF'])
-    return f
+    f['name'].names = []
+    addOpenTypeFeatures(f, fea, tables=['GSUB', 'GPOS', 'GDEF', 'name'])
+    data = io.BytesIO()
+    f.save(data)
+    data.seek(0)
+    return TTFont(data)
 
 
 def ours_build(path, ours):
@@ -85,7 +95,8 @@ class Reader:
             n = l.LookupFlag >> 8
             text += ' attach [%s]' % ' '.join(sorted(g for g, c in self.attach.items() if c == n))
         if l.LookupFlag & 0x10:
-            text += ' set [%s]' % ' '.join(sorted(self.sets[l.MarkFilteringSet]))
+            k = l.MarkFilteringSet
+            text += ' set [%s]' % (' '.join(sorted(self.sets[k])) if k < len(self.sets) else 'missing %d' % k)
         return text
 
     def lookup(self, table, i, depth=0, only=None):
@@ -108,6 +119,14 @@ class Reader:
             if key not in seen:
                 seen.add(key)
                 rules.append(text)
+
+        def pair(g, h, rec):
+            # A zero pair reads as no pair, whatever the format, but keeps a
+            # later subtable from the pair all the same.
+            v1, v2 = value(rec.Value1), value(getattr(rec, 'Value2', None))
+            if (g, h) not in seen and (v1, v2) != ('<0 0 0 0>', '<0 0 0 0>'):
+                first((g, h), 'pos %s %s %s %s' % (g, v1, h, v2))
+            seen.add((g, h))
 
         for s in subs:
             if gsub and t == 1:
@@ -135,46 +154,37 @@ class Reader:
             elif t == 2 and s.Format == 1:
                 for g, ps in zip(s.Coverage.glyphs, s.PairSet):
                     for pv in ps.PairValueRecord:
-                        first((g, pv.SecondGlyph), 'pos %s %s %s %s' % (g, value(pv.Value1), pv.SecondGlyph,
-                                                                      value(getattr(pv, 'Value2', None))))
+                        pair(g, pv.SecondGlyph, pv)
             elif t == 2:
                 c2 = s.ClassDef2.classDefs
                 for g in s.Coverage.glyphs:
                     r1 = s.Class1Record[s.ClassDef1.classDefs.get(g, 0)]
                     for h in self.order:
-                        rec = r1.Class2Record[c2.get(h, 0)]
-                        v1, v2 = value(rec.Value1), value(getattr(rec, 'Value2', None))
-                        if (g, h) not in seen and (v1, v2) != ('<0 0 0 0>', '<0 0 0 0>'):
-                            first((g, h), 'pos %s %s %s %s' % (g, v1, h, v2))
-                        seen.add((g, h))
+                        pair(g, h, r1.Class2Record[c2.get(h, 0)])
             elif t == 3:
                 for g, r in zip(s.Coverage.glyphs, s.EntryExitRecord):
                     first(g, 'pos cursive %s %s %s' % (g, anchor(r.EntryAnchor), anchor(r.ExitAnchor)))
             elif t in (4, 5, 6):
+                # Per pair of mark and base (or ligature component, or mark):
+                # the first subtable with an anchor for both places the mark.
                 marks = s.MarkCoverage.glyphs if t != 6 else s.Mark1Coverage.glyphs
                 array = s.MarkArray if t != 6 else s.Mark1Array
-                cls = {}
-                for g, mr in zip(marks, array.MarkRecord):
-                    cls.setdefault(mr.Class, []).append(g)
-                    first(('m', g), 'mark %s %s' % (g, anchor(mr.MarkAnchor)))
-                name = lambda c: '[%s]' % ' '.join(sorted(cls.get(c, [])))
-                if t == 4:
-                    rows = zip(s.BaseCoverage.glyphs, [r.BaseAnchor for r in s.BaseArray.BaseRecord])
-                elif t == 6:
-                    rows = zip(s.Mark2Coverage.glyphs, [r.Mark2Anchor for r in s.Mark2Array.Mark2Record])
-                if t in (4, 6):
-                    for g, anchors in rows:
-                        for c, a in enumerate(anchors):
-                            if a is not None:
-                                first(('b', g, c), 'pos %s %s %s mark %s' % ('base' if t == 4 else 'mark', g,
-                                                                             anchor(a), name(c)))
+                if t == 5:
+                    rows = [((g, k), cr.LigatureAnchor) for g, la in zip(s.LigatureCoverage.glyphs,
+                                                                         s.LigatureArray.LigatureAttach)
+                            for k, cr in enumerate(la.ComponentRecord)]
+                elif t == 4:
+                    rows = [((g,), r.BaseAnchor) for g, r in zip(s.BaseCoverage.glyphs, s.BaseArray.BaseRecord)]
                 else:
-                    for g, la in zip(s.LigatureCoverage.glyphs, s.LigatureArray.LigatureAttach):
-                        for k, cr in enumerate(la.ComponentRecord):
-                            for c, a in enumerate(cr.LigatureAnchor):
-                                if a is not None:
-                                    first(('l', g, k, c), 'pos ligature %s component %d %s mark %s' % (
-                                        g, k, anchor(a), name(c)))
+                    rows = [((g,), r.Mark2Anchor) for g, r in zip(s.Mark2Coverage.glyphs, s.Mark2Array.Mark2Record)]
+                for place, anchors in rows:
+                    for m, mr in zip(marks, array.MarkRecord):
+                        a = anchors[mr.Class] if mr.Class < len(anchors) else None
+                        if a is None:
+                            continue
+                        at = ('ligature %s component %d' % place if t == 5 else
+                              '%s %s' % ('base' if t == 4 else 'mark', place[0]))
+                        first(place + (m,), 'pos %s %s mark %s %s' % (at, anchor(a), m, anchor(mr.MarkAnchor)))
         head = '%s %d %s' % ('GSUB' if gsub else 'GPOS', t, self.flag(l))
         return head + ' {' + '; '.join(sorted(rules)) + '}'
 
@@ -232,12 +242,15 @@ class Reader:
         return out
 
     def effects(self):
-        """{(table, script, language, feature): sorted lookup texts}."""
+        """{(table, script, language, feature): sorted lookup texts}, the size
+        feature's parameters and GDEF's definitions beside them."""
         out = {}
         for tag in ('GSUB', 'GPOS'):
             if tag not in self.f:
                 continue
             t = self.f[tag].table
+            if not t.ScriptList or not t.FeatureList:
+                continue
             for sr in t.ScriptList.ScriptRecord:
                 langs = [('dflt', sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
                 langs += [(lr.LangSysTag, lr.LangSys) for lr in sr.Script.LangSysRecord]
@@ -251,7 +264,51 @@ class Reader:
                                                                           else ''))
                         texts = out.setdefault(key, set())
                         texts.update(self.lookup(t, i) for i in fr.Feature.LookupListIndex)
+                        p = fr.Feature.FeatureParams
+                        if p is not None and fr.FeatureTag == 'size':
+                            out.setdefault((tag, sr.ScriptTag, lang, 'size params'), set()).add(
+                                'size %s %s %s %s names %s' % (p.DesignSize, p.SubfamilyID, p.RangeStart, p.RangeEnd,
+                                                               self.names(p.SubfamilyNameID)))
+        out.update(self.gdef())
         return {k: sorted(v) for k, v in out.items()}
+
+    def names(self, nameId):
+        if 'name' not in self.f:
+            return '[]'
+        return '[%s]' % ' '.join(sorted('%d/%d/%d %r' % (r.platformID, r.platEncID, r.langID, r.toUnicode())
+                                        for r in self.f['name'].names if r.nameID == nameId))
+
+    def gdef(self):
+        if 'GDEF' not in self.f:
+            return {}
+        g = self.f['GDEF'].table
+        out = {}
+
+        def parts(classdef):
+            groups = {}
+            for x, c in classdef.classDefs.items():
+                if c:
+                    groups.setdefault(c, []).append(x)
+            return groups
+
+        if g.GlyphClassDef:
+            out[('GDEF', 'glyph classes')] = ['class %d [%s]' % (c, ' '.join(sorted(v)))
+                                              for c, v in parts(g.GlyphClassDef).items()]
+        if g.AttachList:
+            out[('GDEF', 'attachment points')] = ['%s %s' % (x, list(p.PointIndex)) for x, p in
+                                                  zip(g.AttachList.Coverage.glyphs, g.AttachList.AttachPoint)]
+        if g.LigCaretList:
+            carets = lambda lg: ' '.join('%d:%s:%s' % (c.Format, getattr(c, 'Coordinate', None),
+                                                       getattr(c, 'CaretValuePoint', None)) for c in lg.CaretValue)
+            out[('GDEF', 'ligature carets')] = ['%s %s' % (x, carets(lg)) for x, lg in
+                                                zip(g.LigCaretList.Coverage.glyphs, g.LigCaretList.LigGlyph)]
+        if getattr(g, 'MarkAttachClassDef', None):
+            out[('GDEF', 'mark attachment classes')] = ['[%s]' % ' '.join(sorted(v))
+                                                        for v in parts(g.MarkAttachClassDef).values()]
+        if getattr(g, 'MarkGlyphSetsDef', None):
+            out[('GDEF', 'mark filtering sets')] = ['[%s]' % ' '.join(sorted(c.glyphs))
+                                                    for c in g.MarkGlyphSetsDef.Coverage]
+        return out
 
 
 def value(v):
@@ -266,8 +323,8 @@ def anchor(a):
     return '<anchor %d %d%s>' % (a.XCoordinate, a.YCoordinate, point)
 
 
-def effect(path, ours, fea):
-    a = Reader(fealib_build(path, fea)).effects()
+def effect(path, ours, fea, reference=None):
+    a = Reader(fealib_build(path, reference or fea)).effects()
     b = Reader(ours_build(path, ours)).effects()
     diffs = 0
     for k in sorted(set(a) | set(b)):
@@ -316,7 +373,9 @@ def shape(path, ours, fea, strings):
 if __name__ == '__main__':
     if sys.argv[1] == 'font':
         font(sys.argv[2])
+    elif sys.argv[1] == 'tables':
+        print(' '.join(sorted(t for t in TTFont(sys.argv[2]).keys() if t != 'GlyphOrder')))
     elif sys.argv[1] == 'effect':
-        effect(sys.argv[2], sys.argv[3], sys.argv[4])
+        effect(*sys.argv[2:6])
     elif sys.argv[1] == 'shape':
         shape(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])

@@ -359,16 +359,10 @@ TEST(FeatureCompile, ExpansionsPastTheGlyphListAreRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder dir("grow");
-        const std::string names = dir.write("name2gid.txt", list);
-        const std::string fea = dir.write("self.fea", c.fea);
         CompileMessages m;
-        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, names.c_str(),
-                                     CompileMessages::callback),
-                  1);
+        compileRefused(dir, "self.fea", list, c.fea, m);
         EXPECT_TRUE(m.has(c.message)) << m.all().substr(0, 2000);
         EXPECT_TRUE(m.has(c.where)) << m.all().substr(0, 2000);
-        ASSERT_FALSE(m.lines.empty());
-        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
         EXPECT_LT(m.lines.size(), 12u) << m.all().substr(0, 2000);
     }
 }
@@ -447,15 +441,9 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
     for (const BadInput &c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder dir("bad");
-        const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n7;i\n8;Z\n");
-        const std::string fea = dir.write("self.fea", c.fea);
         CompileMessages m;
-        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
-                                     CompileMessages::callback),
-                  1);
+        compileRefused(dir, "self.fea", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n7;i\n8;Z\n", c.fea, m);
         EXPECT_TRUE(m.has(c.message)) << m.all();
-        ASSERT_FALSE(m.lines.empty());
-        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
     }
 }
 

@@ -7,22 +7,6 @@
 
 namespace {
 
-std::string runEffect(const std::vector<std::string> &args)
-{
-    std::string cmd = "/usr/bin/python3 '" + std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/layouteffect.py'";
-    for (const std::string &a : args)
-        cmd += " '" + a + "'";
-    cmd += " 2>&1";
-    std::string text;
-    if (FILE *pipe = popen(cmd.c_str(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            text += line;
-        pclose(pipe);
-    }
-    return text;
-}
-
 struct EffectCase {
     const char *name;
     const char *fea;
@@ -41,10 +25,10 @@ void compileAndCompare(const ScratchFolder &dir, const EffectCase &c)
               0)
         << m.all();
     EXPECT_FALSE(m.has("[ERROR]")) << m.all();
-    EXPECT_EQ(runEffect({"effect", dir.file("empty.ttf"), dir.file("features.otf"), fea}), "same\n");
+    EXPECT_EQ(runEffectOracle({"effect", dir.file("font.ttf"), dir.file("features.otf"), fea}), "same\n");
     if (c.strings) {
         const std::string strings = dir.write("strings.txt", c.strings);
-        const std::string shaped = runEffect({"shape", dir.file("empty.ttf"), dir.file("features.otf"), fea, strings});
+        const std::string shaped = runEffectOracle({"shape", dir.file("font.ttf"), dir.file("features.otf"), fea, strings});
         std::istringstream in(shaped);
         int count = -1, differences = -1;
         in >> count >> differences;
@@ -88,7 +72,7 @@ TEST(FeatureContext, ChainedRulesOfEveryFormDoWhatFeaLibsDo)
          "qr\nac\nbc\nde\ngh\nxfiy\nzfi\nzfl\nabc\nstu\ntu\nab\ncde\nxab\nL\u2019\nTo\u0301\nxmn\nst\ns\n"},
     };
     ScratchFolder dir("context");
-    runEffect({"font", dir.path.string()});
+    runEffectOracle({"font", dir.path.string()});
     for (const EffectCase &c : cases)
         compileAndCompare(dir, c);
 }
@@ -113,7 +97,7 @@ TEST(FeatureContext, AaltTakesWhatContextualRulesSubstitute)
          nullptr},
     };
     ScratchFolder dir("aalt");
-    runEffect({"font", dir.path.string()});
+    runEffectOracle({"font", dir.path.string()});
     for (const EffectCase &c : cases)
         compileAndCompare(dir, c);
 }
@@ -138,7 +122,7 @@ TEST(FeatureContext, LookupBlocksInAFeatureTakeItsLookupflag)
          "a\u0300b\na\u0301b\nb\u0301c\n"},
     };
     ScratchFolder dir("flags");
-    runEffect({"font", dir.path.string()});
+    runEffectOracle({"font", dir.path.string()});
     for (const EffectCase &c : cases)
         compileAndCompare(dir, c);
 }
@@ -189,16 +173,11 @@ TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder dir("refused");
-        const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;x\n");
-        const std::string fea = dir.write("case.fea", c.fea);
         CompileMessages m;
-        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
-                                     CompileMessages::callback),
-                  1);
+        const std::string fea =
+            compileRefused(dir, "case.fea", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;x\n", c.fea, m);
         EXPECT_TRUE(m.has("HOT [ERROR] " + std::string(c.message) + " [" + fea + " " + std::to_string(c.line) + "]"))
             << m.all();
-        ASSERT_FALSE(m.lines.empty());
-        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
     }
 }
 

@@ -9,27 +9,6 @@
 
 namespace {
 
-std::string effectScript()
-{
-    return std::string(KYV_SOURCE_DIR) + "/tests/exchange/features/feaeffect.py";
-}
-
-std::string runEffect(const std::vector<std::string> &args)
-{
-    std::string cmd = "/usr/bin/python3 '" + effectScript() + "'";
-    for (const std::string &a : args)
-        cmd += " '" + a + "'";
-    cmd += " 2>&1";
-    std::string text;
-    if (FILE *pipe = popen(cmd.c_str(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            text += line;
-        pclose(pipe);
-    }
-    return text;
-}
-
 // One compile of fea onto the font of empty glyphs: the result code, the
 // messages, and the folder that holds "features.otf".
 struct Compiled {
@@ -43,7 +22,7 @@ std::unique_ptr<Compiled> compile(const std::string &name, const std::string &te
 {
     auto c = std::make_unique<Compiled>();
     c->dir = std::make_unique<ScratchFolder>("effect_" + name);
-    runEffect({"glyphs", c->dir->path.string()});
+    runEffectOracle({"font", c->dir->path.string()});
     c->fea = c->dir->write("test.fea", text);
     c->rc = compileFeatureFont(nullptr, c->dir->dir().c_str(), c->fea.c_str(), nullptr,
                                c->dir->file("name2gid.txt").c_str(), CompileMessages::callback);
@@ -54,10 +33,10 @@ std::unique_ptr<Compiled> compile(const std::string &name, const std::string &te
 // what ours does.
 std::string sameEffect(const Compiled &c, const std::string &reference = {})
 {
-    std::vector<std::string> args = {"effect", c.dir->path.string(), c.dir->file("features.otf"), c.fea};
+    std::vector<std::string> args = {"effect", c.dir->file("font.ttf"), c.dir->file("features.otf"), c.fea};
     if (!reference.empty())
         args.push_back(c.dir->write("reference.fea", reference));
-    return runEffect(args);
+    return runEffectOracle(args);
 }
 
 // Lines of the compile's messages at a level ("[WARNING]") in order.
@@ -104,7 +83,7 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
         EXPECT_EQ(warnings, c.warnings.empty() ? std::vector<std::string>{}
                                                : std::vector<std::string>{"HOT [WARNING] " + c.warnings + " ["
                                                                           + compiled->fea + " 1]"});
-        EXPECT_EQ(runEffect({"tables", compiled->dir->file("features.otf")}), std::string(c.tables) + "\n");
+        EXPECT_EQ(runEffectOracle({"tables", compiled->dir->file("features.otf")}), std::string(c.tables) + "\n");
         EXPECT_EQ(sameEffect(*compiled), "same\n");
     }
 }
