@@ -139,7 +139,10 @@ int fuzzBackends(const uint8_t *data, size_t size)
     }
     {
         Record r(copy(RWB_SELECT_POINTS));
-        const long mode = long(in.byte() % 5) - (in.byte() > 250 ? 7 : 0);
+        // The input's bytes are taken in turn, one a statement: the operands of one expression
+        // are read in an order the compiler chooses.
+        const long selector = long(in.byte() % 5);
+        const long mode = selector - (in.byte() > 250 ? 7 : 0);
         rwb_hidden_lines(r.r, mode);
         if (r.r && !sound(r.r, types))
             return -2;
@@ -424,12 +427,16 @@ int fuzzBackends(const uint8_t *data, size_t size)
                 guidelines_add_horizontal(&set, b);
             else if (kind % 4 == 1)
                 guidelines_add_vertical(&set, a);
-            else if (kind % 4 == 2)
-                guidelines_add_diagonal(&set, a, b, t.coordinate(), t.coordinate());
-            else
-                guidelines_add_parabolic(&set, a, b, float(int8_t(t.byte())) / 64, float(int8_t(t.byte())) / 64,
-                                         t.coordinate(), t.coordinate(), float(int8_t(t.byte())) / 64,
-                                         float(int8_t(t.byte())) / 64);
+            else if (kind % 4 == 2) {
+                const float c = t.coordinate();
+                guidelines_add_diagonal(&set, a, b, c, t.coordinate());
+            } else {
+                const float t1y = float(int8_t(t.byte())) / 64;
+                const float t1x = float(int8_t(t.byte())) / 64;
+                const float x2 = t.coordinate(), y2 = t.coordinate();
+                const float t2y = float(int8_t(t.byte())) / 64;
+                guidelines_add_parabolic(&set, a, b, t1y, t1x, x2, y2, t2y, float(int8_t(t.byte())) / 64);
+            }
         }
         if (t.byte() > 250)
             for (int g = 0; g < 30; ++g) {

@@ -128,8 +128,11 @@ void runCmapLookups(SfntFont *font)
         }
         for (uint32_t c = 0; c <= 0xFFFF; ++c) {
             sum += SfntCmapReverse(t, c) + SfntCmapFormat2Reverse(t, uint16_t(c)) + SfntCmapFormat0Reverse(t, uint16_t(c));
-            sum += uint32_t(SfntCmapDefaultUvsSelectors(t, c, selectors, 8, &n)) + n;
-            sum += uint32_t(SfntCmapNonDefaultUvsGlyphs(t, c, selectors, ids, 8, &n)) + n;
+            // The count is read after the call that gives it, in a statement of its own.
+            sum += uint32_t(SfntCmapDefaultUvsSelectors(t, c, selectors, 8, &n));
+            sum += n;
+            sum += uint32_t(SfntCmapNonDefaultUvsGlyphs(t, c, selectors, ids, 8, &n));
+            sum += n;
         }
         // Kept, so that the calls are not optimised away.
         static volatile uint64_t sink;

@@ -16,8 +16,9 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer
   # Scripts whose glyphs overlap and join in ways Latin does not: Arabic (Amiri) and Devanagari (Lohit).
   fonts-hosny-amiri fonts-lohit-deva
-  # Type 1 fonts (.pfb) for the charstring interpreter and the font conversion: Latin Modern.
-  lmodern
+  # Type 1 fonts (.pfb) for the charstring interpreter and the font conversion: Latin Modern
+  # and the URW base 35 (which ghostscript brings as well).
+  lmodern fonts-urw-base35
   # Test tools and oracles; the program never calls them.
   python3-fonttools python3-compreffor libharfbuzz-bin ttfautohint psautohint python3-shapely python3-scipy python3-sympy python3-freetype python3-fontforge imagemagick poppler-utils
   # Bench tools: FontForge beside the feature-file export.

@@ -245,10 +245,19 @@ TEST(PointGeometry, TotalTurningOfACubic)
     }
 }
 
+// How far two float sums of one cubic's tangent steps may lie apart: each
+// of a sum's hundred additions rounds by at most half a unit in the last
+// place of a partial sum, and a cubic's tangent turns by less than 2pi (its
+// hodograph is an arc of a parabola), so every partial sum stays below 8,
+// whose half unit is 2^-22; two sums, each that close to the exact one.
+// A step left out or folded the wrong way is off by 1e-2 or more.
+const float kStepSumSlack = 2 * 100 * 0x1p-22f;
+
 // The total turn is the float sum of the hundred steps between beztangent's
-// angles at t = 0, 0.01, .., 1 (0 when an end leg vanishes), bit for bit:
-// cubics with a handle on its point (the tangent falls back to the next
-// leg), with a vanishing end leg, turning across -pi, and random ones.
+// angles at t = 0, 0.01, .., 1 (0 when an end leg vanishes), up to the
+// rounding of the sum: cubics with a handle on its point (the tangent falls
+// back to the next leg), with a vanishing end leg, turning across -pi, and
+// random ones.
 TEST(PointGeometry, TotalTurnIsTheSumOfTheTangentSteps)
 {
     std::vector<Cubic> cubics = {
@@ -289,7 +298,7 @@ TEST(PointGeometry, TotalTurnIsTheSumOfTheTangentSteps)
         }
         float total = 7;
         bezstartangle(c.x, c.y, &s, &total);
-        EXPECT_EQ(std::memcmp(&total, &expected, sizeof total), 0) << "cubic " << n << ": " << total << " " << expected;
+        EXPECT_NEAR(total, expected, kStepSumSlack) << "cubic " << n;
     }
 }
 
@@ -316,10 +325,10 @@ float tangentStepSum(const Cubic &c)
 }
 
 // The sum is taken as the difference of its end angles where every step is
-// exact: it stays the step sum's bits for arcs and nearly straight cubics
-// turned to every direction (along the axes, across 0 and across pi, where
-// the steps are not all exact), turning up to 1.2 radians, S-bends, cusps,
-// whole and fractional coordinates and huge ones.
+// exact: it stays the step sum, up to the sum's rounding, for arcs and nearly
+// straight cubics turned to every direction (along the axes, across 0 and
+// across pi, where the steps are not all exact), turning up to 1.2 radians,
+// S-bends, cusps, whole and fractional coordinates and huge ones.
 TEST(PointGeometry, TotalTurnIsTheStepSumInEveryDirection)
 {
     // Straight along the axes, where tangents of one direction can carry a
@@ -370,8 +379,7 @@ TEST(PointGeometry, TotalTurnIsTheStepSumInEveryDirection)
         const float expected = tangentStepSum(cubics[n]);
         float total = 7;
         bezstartangle(cubics[n].x, cubics[n].y, &s, &total);
-        EXPECT_EQ(std::memcmp(&total, &expected, sizeof total), 0)
-            << "cubic " << n << ": " << total << " against " << expected;
+        EXPECT_NEAR(total, expected, kStepSumSlack) << "cubic " << n;
     }
 }
 

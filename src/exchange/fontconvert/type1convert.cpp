@@ -597,13 +597,18 @@ struct Tables {
         for (Table &t : list)
             std::free(t.data);
     }
-    void add(uint32_t tag, SfntStatus status, uint8_t *data, uint32_t length, const char *what)
+    // The encoder runs before its buffer is taken, in a statement of its own: passed beside the
+    // buffer in one argument list, it may run after the buffer was read.
+    template <class Encode> void add(const char (&what)[5], Encode encode)
     {
+        uint8_t *data = nullptr;
+        uint32_t length = 0;
+        const SfntStatus status = encode(&data, &length);
         if (status || !data) {
             std::free(data);
             fail("the '%s' table cannot be written (status %d)", what, int(status));
         }
-        list.push_back({tag, data, length});
+        list.push_back({tagOf(what), data, length});
     }
     void addCopy(uint32_t tag, const uint8_t *bytes, size_t length)
     {
@@ -704,9 +709,7 @@ void addName(Tables &t, const Type1Font &font, const std::string &subfamily, dou
                 records.push_back(r);
         }
     NameTable table{0, uint16_t(records.size()), records.data()};
-    uint8_t *data = nullptr;
-    uint32_t length = 0;
-    t.add(tagOf("name"), SfntIntExtName(&table, &data, &length), data, length, "name");
+    t.add("name", [&](uint8_t **data, uint32_t *length) { return SfntIntExtName(&table, data, length); });
 }
 
 void addCmap(Tables &t, const std::vector<Glyph> &glyphs)
@@ -740,9 +743,7 @@ void addCmap(Tables &t, const std::vector<Glyph> &glyphs)
         subtables.push_back(s12);
     }
     CmapTable table{0, uint16_t(subtables.size()), uint32_t(glyphs.size()), subtables.data()};
-    uint8_t *data = nullptr;
-    uint32_t length = 0;
-    t.add(tagOf("cmap"), SfntIntExtCmap(&table, &data, &length), data, length, "cmap");
+    t.add("cmap", [&](uint8_t **data, uint32_t *length) { return SfntIntExtCmap(&table, data, length); });
 }
 
 uint32_t secondsSince1904()
@@ -832,9 +833,7 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
     head.macStyle = uint16_t((bold ? 1 : 0) | (italic ? 2 : 0));
     head.lowestRecPPEM = 3;
     head.fontDirectionHint = 2;
-    uint8_t *data = nullptr;
-    uint32_t length = 0;
-    t.add(tagOf("head"), SfntIntExtHead(&head, &data, &length), data, length, "head");
+    t.add("head", [&](uint8_t **data, uint32_t *length) { return SfntIntExtHead(&head, data, length); });
 
     // Line spacing from the font's box, as a Type 1 font gives no ascender of its own.
     const double ascender = font.bbox.size() == 4 ? font.bbox[3] : yMax;
@@ -850,15 +849,17 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
     hhea.caretSlopeRise = italic ? clamp16(unitsPerEm) : 1;
     hhea.caretSlopeRun = italic ? clamp16(-unitsPerEm * std::tan(font.italicAngle * M_PI / 180.0)) : 0;
     hhea.numberOfHMetrics = numGlyphs;
-    t.add(tagOf("hhea"), SfntIntExtHhea(&hhea, &data, &length), data, length, "hhea");
+    t.add("hhea", [&](uint8_t **data, uint32_t *length) { return SfntIntExtHhea(&hhea, data, length); });
 
-    t.add(tagOf("hmtx"), SfntIntExtHmtx(hmtx.data(), numGlyphs, numGlyphs, &data, &length), data, length, "hmtx");
+    t.add("hmtx", [&](uint8_t **data, uint32_t *length) {
+        return SfntIntExtHmtx(hmtx.data(), numGlyphs, numGlyphs, data, length);
+    });
 
     MaxpRecord maxp{};
     maxp.version = 0x5000;
     maxp.numGlyphs = numGlyphs;
     maxp.tableLength = 6;
-    t.add(tagOf("maxp"), SfntIntExtMaxp(&maxp, numGlyphs, &data, &length), data, length, "maxp");
+    t.add("maxp", [&](uint8_t **data, uint32_t *length) { return SfntIntExtMaxp(&maxp, numGlyphs, data, length); });
 
     addName(t, font, subfamily, revision, featureNames);
 
@@ -912,7 +913,7 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
         latin1 += (g.unicode >= 0xC0 && g.unicode <= 0xFF) ? 1 : 0;
     if (latin1 >= 60)
         OS2CodePageRangeSet(&os2, 0);
-    t.add(tagOf("OS/2"), SfntIntExtOs2(&os2, &data, &length), data, length, "OS/2");
+    t.add("OS/2", [&](uint8_t **data, uint32_t *length) { return SfntIntExtOs2(&os2, data, length); });
 
     PostTable post{};
     post.version = 0x30000;
@@ -920,7 +921,7 @@ void writeFont(Type1Font &font, const char *outputPath, const char *featureFile,
     post.underlinePosition = clamp16(font.underlinePosition);
     post.underlineThickness = clamp16(font.underlineThickness);
     post.isFixedPitch = font.fixedPitch ? 1 : 0;
-    t.add(tagOf("post"), SfntIntExtPost(&post, &data, &length), data, length, "post");
+    t.add("post", [&](uint8_t **data, uint32_t *length) { return SfntIntExtPost(&post, data, length); });
 
     addCmap(t, glyphs);
     for (const FeatureTableBytes &table : features)

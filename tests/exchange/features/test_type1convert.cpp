@@ -146,6 +146,45 @@ TEST(Type1Convert, BoxesAreTheSourcesBounds)
     EXPECT_EQ(out.find("bad "), std::string::npos) << out;
 }
 
+// Whole fonts of other makers converted without a feature file: every glyph's points and advance
+// as FreeType reads them from the source, and ots accepts the result: a sans and a serif italic
+// of the URW base 35, and a Latin Modern face.
+TEST(Type1Convert, WholeFontsReadAsTheirSources)
+{
+    Registered registered;
+    ScratchFolder dir("type1whole");
+    for (const char *source : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
+                               "/usr/share/fonts/X11/Type1/C059-Italic.pfb",
+                               "/usr/share/texmf/fonts/type1/public/lm/lmdunh10.pfb"}) {
+        SCOPED_TRACE(source);
+        const std::string name = std::filesystem::path(source).filename().string();
+        ASSERT_TRUE(std::filesystem::exists(source)) << "scripts/setup.sh installs it";
+        std::filesystem::copy_file(source, dir.file(name));
+        CompileMessages m;
+        const std::string output = name + ".otf";
+        ASSERT_EQ(convertFontFile(nullptr, dir.dir().c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, name.c_str(), output.c_str(), 0, 0, CompileMessages::callback),
+                  0)
+            << m.all();
+        EXPECT_FALSE(m.has("[ERROR]")) << m.all();
+        const std::string cmd = "/usr/bin/python3 '" + std::string(KYV_SOURCE_DIR) +
+                                "/tests/exchange/features/type1oracle.py' --every '" + dir.file(name) + "' '" +
+                                dir.file(output) + "' 2>&1";
+        std::string out;
+        if (FILE *pipe = popen(cmd.c_str(), "r")) {
+            char line[4096];
+            while (std::fgets(line, sizeof line, pipe))
+                out += line;
+            pclose(pipe);
+        }
+        std::printf("%s", out.c_str());
+        EXPECT_NE(out.find("ok every glyph"), std::string::npos) << out;
+        EXPECT_NE(out.find("ok ots"), std::string::npos) << out;
+        EXPECT_EQ(out.find("bad "), std::string::npos) << out;
+        EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
+    }
+}
+
 TEST(Type1Convert, FailuresNameTheirCause)
 {
     Registered registered;

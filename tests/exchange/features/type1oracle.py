@@ -2,11 +2,14 @@
 prints one line per check: "ok NAME" or "bad NAME: why".
 
 usage: type1oracle.py SOURCE.pfb CONVERTED.otf GLYPH...
+       type1oracle.py --every SOURCE.pfb CONVERTED.otf
 The glyphs' outlines are compared three ways: FreeType's unscaled outline of the source against
 FreeType's of the conversion (points, tags and contour ends, within one unit), and fontTools'
 drawing of the source's charstring against its drawing of the converted CFF glyph (segment by
 segment, within one unit). Then ots-sanitize, the tables a reader needs, the character map,
 a FreeType rendering, and the feature file's liga (f i) and kern (T o) lookups.
+With --every, each glyph of the source is compared exactly (FreeType's unscaled points, tags,
+contour ends and advance), then ots-sanitize runs: a font converted without a feature file.
 """
 import math
 import subprocess
@@ -17,6 +20,9 @@ from fontTools import t1Lib
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.ttLib import TTFont
 
+every = sys.argv[1] == "--every"
+if every:
+    del sys.argv[1]
 source, converted, glyphs = sys.argv[1], sys.argv[2], sys.argv[3:]
 
 
@@ -46,6 +52,19 @@ def flat(recording):
 
 
 src_face, otf_face = freetype.Face(source), freetype.Face(converted)
+if every:
+    names = [src_face.get_glyph_name(g).decode() for g in range(src_face.num_glyphs)]
+    differ = []
+    for name in names:
+        a = outline(src_face, name)
+        b = outline(otf_face, name) if otf_face.get_name_index(name.encode()) or name == ".notdef" else None
+        if b is None or a[1:] != b[1:] or list(a[0]) != list(b[0]):
+            differ.append(name)
+    report("every glyph (%d)" % len(names), not differ and len(names) > 1,
+           "%d of %d differ: %s" % (len(differ), len(names), " ".join(differ[:10])))
+    ots = subprocess.run(["ots-sanitize", converted], capture_output=True, text=True)
+    report("ots", ots.returncode == 0, (ots.stdout + ots.stderr).strip().replace("\n", " | "))
+    sys.exit(0)
 t1 = t1Lib.T1Font(source)
 t1.parse()
 t1_glyphs = t1.getGlyphSet()

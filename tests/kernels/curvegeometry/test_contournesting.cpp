@@ -287,11 +287,12 @@ TEST(ContourNesting, NestingCountsAgreeWithTheWindingTestOfEverySample)
         for (int c = 0; c < contours; ++c) {
             firsts.push_back(r.count() + 1);
             const int m = c == 0 ? 4 : pointsOf(rng);
-            for (int k = 0; k < m; ++k)
-                if (c == 0)
-                    r.add(k == 0 ? 12 : 13, square[k][0] + corner(rng), square[k][1] + corner(rng));
-                else
-                    r.add(k == 0 ? 12 : 13, narrow(rng), narrow(rng));
+            // One draw a declaration: a call's arguments are drawn in an order the compiler chooses.
+            for (int k = 0; k < m; ++k) {
+                const int x = c == 0 ? square[k][0] + corner(rng) : narrow(rng);
+                const int y = c == 0 ? square[k][1] + corner(rng) : narrow(rng);
+                r.add(k == 0 ? 12 : 13, x, y);
+            }
             r.add(13, r.x[size_t(firsts.back() - 1)], r.y[size_t(firsts.back() - 1)]);
         }
         // A NaN anywhere but a contour's first point, which seeds its box.

@@ -26,8 +26,12 @@ ZrOutline randomOutline(std::mt19937 &rng)
         const int n = points(rng);
         const float x0 = pos(rng), y0 = pos(rng);
         z.add(12, x0, y0);
-        for (int i = 1; i < n; ++i)
-            z.add(kind(rng) == 0 ? 14 : 13, pos(rng), pos(rng));
+        // One draw a declaration: a call's arguments are drawn in an order the compiler chooses.
+        for (int i = 1; i < n; ++i) {
+            const int type = kind(rng) == 0 ? 14 : 13;
+            const float x = pos(rng), y = pos(rng);
+            z.add(type, x, y);
+        }
         z.add(13, x0, y0);
     }
     return z;

@@ -228,8 +228,11 @@ TEST(HlContain, AgreesWithShapelyAwayFromTheBand)
     for (int shape = 0; shape < 60; ++shape) {
         ZrOutline z;
         if (shape % 3 == 2) {
-            z.circle(500 * u(rng), 500 * u(rng), 50 + 400 * u(rng), 5 + int(8 * u(rng)),
-                     u(rng) < 0.5f, 6.28 * u(rng));
+            // One draw a declaration: a call's arguments are drawn in an order the compiler chooses.
+            const double cx = 500 * u(rng), cy = 500 * u(rng), radius = 50 + 400 * u(rng);
+            const int steps = 5 + int(8 * u(rng));
+            const bool turn = u(rng) < 0.5f;
+            z.circle(cx, cy, radius, steps, turn, 6.28 * u(rng));
         } else {
             const int n = 5 + int(9 * u(rng));
             std::vector<std::pair<double, double>> pts;

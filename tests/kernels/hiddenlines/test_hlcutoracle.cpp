@@ -35,7 +35,9 @@ Piece randomPiece(std::mt19937 &rng, bool arc)
     // Arcs as the loader makes them: a radius of 10 or more, under a
     // right-angle turn.
     const double R = 10 + 150 * u(rng);
-    const double sweep = (0.2 + 1.2 * u(rng)) * (u(rng) < 0.5 ? -1 : 1);
+    // The operands of one product are drawn in an order the compiler chooses: one a declaration.
+    const double size = 0.2 + 1.2 * u(rng);
+    const double sweep = size * (u(rng) < 0.5 ? -1 : 1);
     const double mx = 60 * u(rng), my = 60 * u(rng), a0 = 6.2831853 * u(rng);
     p.cx = float(mx - R * std::cos(a0 + sweep / 2));
     p.cy = float(my - R * std::sin(a0 + sweep / 2));

@@ -352,10 +352,14 @@ StemOutline shaken(std::mt19937 &rng)
             corners.resize(size_t(1 + rng() % 2)); // one or two points
         for (auto &p : corners)
             if (type(rng) < 2) {
-                p.first += float(jitter(rng)) / (type(rng) == 0 ? 3.0f : 1.0f);
+                // One draw a declaration: the operands of one expression, or a call's
+                // arguments, are drawn in an order the compiler chooses.
+                const float step = float(jitter(rng));
+                p.first += step / (type(rng) == 0 ? 3.0f : 1.0f);
                 p.second += float(jitter(rng));
             }
-        o.polygon(corners, type(rng) < 7 ? 0 : word(rng), word(rng));
+        const int firstWord = type(rng) < 7 ? 0 : word(rng);
+        o.polygon(corners, firstWord, word(rng));
         for (size_t k = o.types.size() - corners.size(); k + 1 < o.types.size(); ++k)
             if (o.types[k] != 12) {
                 const int t = type(rng);
