@@ -452,7 +452,8 @@ TEST_F(GuidelineToolTest, AdjustMovesSelectedPointsOntoTheGlyphsGuidelines)
 
     // No guidelines in the glyph: nothing moves.
     selectAll();
-    EXPECT_EQ(tool.editOutline(item->outline()), item->outline());
+    QZOVOutline *given = item->outline();
+    EXPECT_EQ(tool.editOutline(given), given);
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(QPointF(item->outline()->xArray()[i], item->outline()->yArray()[i]), before[i]) << i;
 
