@@ -96,18 +96,32 @@ uint64_t lookupWalk(const CmapRawTable *t)
     const auto *w = reinterpret_cast<const uint16_t *>(f4->data);
     const uint32_t words = f4->dataLength / 2, segments = std::min<uint32_t>(w[0] / 2u, (words - 5) / 4);
     const uint32_t startAt = 5 + segments, rangeAt = 5 + 3 * segments;
+    uint64_t arrays = 0;
     for (uint32_t i = 0; i < segments; ++i) {
         const uint64_t at = uint64_t(rangeAt + i) + w[rangeAt + i] / 2;
         if (w[rangeAt + i] && at < words && w[startAt + i] <= w[4 + i])
-            walk += std::min<uint64_t>(uint64_t(w[4 + i]) - w[startAt + i] + 1, words - at);
+            arrays += std::min<uint64_t>(uint64_t(w[4 + i]) - w[startAt + i] + 1, words - at);
     }
+    // A longer walk sorts the words instead.
+    return walk + std::min<uint64_t>(arrays, 32 * uint64_t(words));
+}
+
+// The ranges and mappings of every format 14 record, which each code's
+// variation sequence lookups walk.
+uint64_t uvsWalk(const CmapRawTable *t)
+{
+    uint64_t walk = 0;
+    for (uint16_t i = 0; t->subtables && i < t->numTables; ++i)
+        for (uint32_t r = 0; t->subtables[i].varSelectorRecords && r < t->subtables[i].numVarSelectorRecords; ++r)
+            walk += t->subtables[i].varSelectorRecords[r].numUnicodeValueRanges
+                    + t->subtables[i].varSelectorRecords[r].numUVSMappings;
     return walk;
 }
 
 // The character map lookups over every glyph of the font and every code up
-// to 0xFFFF. A glyph's lookup walks the array segments and subHeaders, so a
-// font of many glyphs over long ones is stepped through, keeping one input in
-// seconds.
+// to 0xFFFF. A glyph's lookup walks the array segments and subHeaders, and a
+// code's the variation sequence records, so a font of many glyphs over long
+// ones, or of many sequences, is stepped through, keeping one input in seconds.
 void runCmapLookups(SfntFont *font)
 {
     SfntTableEntry *cmap = nullptr;
@@ -126,7 +140,8 @@ void runCmapLookups(SfntFont *font)
             sum += SfntCmapLookup(t, uint16_t(g)) + SfntCmapFormat2Lookup(t, uint16_t(g))
                    + SfntCmapFormat0Lookup(t, uint16_t(g)) + SfntCmapLookupAll(t, uint16_t(g), 8, codes);
         }
-        for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+        const uint64_t codeStep = std::min<uint64_t>(1 + 65536 * uvsWalk(t) / 10000000, 0x10000);
+        for (uint32_t c = 0; c <= 0xFFFF; c += uint32_t(codeStep)) {
             sum += SfntCmapReverse(t, c) + SfntCmapFormat2Reverse(t, uint16_t(c)) + SfntCmapFormat0Reverse(t, uint16_t(c));
             // The count is read after the call that gives it, in a statement of its own.
             sum += uint32_t(SfntCmapDefaultUvsSelectors(t, c, selectors, 8, &n));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,14 @@ struct Format4 {
     {
         const uint64_t at = uint64_t(rangeAt + i) + range(i) / 2 + (code - start(i));
         return at < words ? uint32_t(at) : words;
+    }
+    // The codes of array segment i whose entries lie in the body, from its start on.
+    uint32_t entries(uint32_t i) const
+    {
+        if (start(i) > end(i))
+            return 0;
+        const uint32_t first = entry(i, start(i));
+        return first < words ? std::min<uint32_t>(uint32_t(end(i)) - start(i) + 1, words - first) : 0;
     }
     uint16_t glyphOf(uint32_t i, uint32_t code) const
     {
@@ -81,15 +90,51 @@ uint16_t SfntCmapFormat4Lookup(const CmapRawTable *table, uint16_t glyph)
             break;
         }
     }
-    for (uint32_t i = 0; i < f.segCount; ++i) {
-        if (!f.range(i))
-            continue;
-        for (uint32_t c = f.start(i); c <= f.end(i); ++c) {
-            if (f.entry(i, c) >= f.words)
-                break;
-            if (f.glyphOf(i, c) == glyph)
-                return uint16_t(c);
+    // Array segments may all point at the same words: walked one by one they
+    // cost segments times words. Past a walk of 16 times the words (a font whose
+    // segments each have words of their own walks at most once through them),
+    // the words are sorted by value once and each segment finds its first
+    // match by binary search: the same answer at a cost that grows with the body.
+    uint64_t walk = 0;
+    for (uint32_t i = 0; i < f.segCount; ++i)
+        if (f.range(i))
+            walk += f.entries(i);
+    if (walk <= 16 * uint64_t(f.words)) {
+        for (uint32_t i = 0; i < f.segCount; ++i) {
+            if (!f.range(i))
+                continue;
+            for (uint32_t c = f.start(i); c <= f.end(i); ++c) {
+                if (f.entry(i, c) >= f.words)
+                    break;
+                if (f.glyphOf(i, c) == glyph)
+                    return uint16_t(c);
+            }
         }
+        return 0;
+    }
+    // Value in the high half, word index in the low: sorted, the words of each value in order.
+    std::vector<uint64_t> byValue;
+    byValue.reserve(f.words - f.rangeAt);
+    for (uint32_t at = f.rangeAt; at < f.words; ++at)
+        byValue.push_back(uint64_t(f.w[at]) << 32 | at);
+    std::sort(byValue.begin(), byValue.end());
+    // The first word of value from index first on, before first + n; first + n when none.
+    const auto firstOf = [&](uint64_t value, uint64_t first, uint32_t n) {
+        const auto hit = std::lower_bound(byValue.begin(), byValue.end(), value << 32 | first);
+        return hit != byValue.end() && *hit >> 32 == value ? std::min(*hit & 0xFFFFFFFFu, first + n) : first + n;
+    };
+    for (uint32_t i = 0; i < f.segCount; ++i) {
+        const uint32_t n = f.range(i) ? f.entries(i) : 0;
+        if (!n)
+            continue;
+        // A word of 0 is no glyph, which only glyph 0 matches; any other word adds idDelta.
+        const uint16_t value = uint16_t(glyph - f.delta(i));
+        const uint64_t first = f.entry(i, f.start(i));
+        uint64_t at = value ? firstOf(value, first, n) : first + n;
+        if (!glyph)
+            at = std::min(at, firstOf(0, first, n));
+        if (at < first + n)
+            return uint16_t(f.start(i) + (at - first));
     }
     return 0;
 }

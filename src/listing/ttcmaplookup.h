@@ -8,7 +8,8 @@
 // The code that shows glyph in the first format 4 subtable: first the
 // segments without range offset in order, (glyph - idDelta) inside the
 // segment; when that gives 0, the lowest code of the first segment with a
-// range offset whose glyph equals it; else 0.
+// range offset whose glyph equals it; else 0. Segments that share their
+// words cost no more than sorting the body once.
 uint16_t SfntCmapFormat4Lookup(const CmapRawTable *table, uint16_t glyph);
 
 // The same answer for every glyph at once, into codes[65536], for one

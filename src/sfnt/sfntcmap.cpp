@@ -19,6 +19,21 @@ const uint64_t kMaxMappings = uint64_t(kMaxCode) + 1;
 // Format 14 may repeat the code space per selector; far above any real font.
 const uint64_t kMaxVariationMappings = 16u << 20;
 
+// Format 14 records may share their default and non-default lists, and
+// many records naming one long list would make work and memory grow with
+// the repetitions, not with the table. Unshared, each range or mapping takes
+// 4 or 5 bytes of the subtable; more of them listed than the subtable has
+// bytes is refused, which leaves lists room to be shared four times over.
+bool uvsEntriesFit(uint64_t entries, uint32_t length, uint32_t record)
+{
+    if (entries <= length)
+        return true;
+    SfntSetCause("The variation selector records of a format 14 'cmap' subtable list %llu ranges and mappings "
+                 "up to record %u, more than its %u bytes hold: they repeat shared lists.",
+                 static_cast<unsigned long long>(entries), record, length);
+    return false;
+}
+
 // Collects mappings: counts when out is null, else fills.
 struct Emit {
     CmapMapping *out;
@@ -222,7 +237,7 @@ SfntStatus walkFormat14(SfntCursor *c, Emit *e)
     const uint32_t numRecords = sfntU32(c);
     if (c->failed || !sfntFits(c, 11 * uint64_t(numRecords)))
         return SFNT_INVALID;
-    uint64_t total = 0;
+    uint64_t total = 0, entries = 0;
     for (uint32_t r = 0; r < numRecords; ++r) {
         const uint32_t selector = sfntU24(c), defOff = sfntU32(c), nonDefOff = sfntU32(c);
         if (defOff) {
@@ -233,6 +248,9 @@ SfntStatus walkFormat14(SfntCursor *c, Emit *e)
                 return SFNT_INVALID;
             const uint32_t n = sfntU32(&d);
             if (d.failed || !sfntFits(&d, 4 * uint64_t(n)))
+                return SFNT_INVALID;
+            entries += n;
+            if (!uvsEntriesFit(entries, uint32_t(c->length + 6), r))
                 return SFNT_INVALID;
             for (uint32_t i = 0; i < n; ++i) {
                 const uint32_t start = sfntU24(&d), more = sfntU8(&d);
@@ -253,6 +271,9 @@ SfntStatus walkFormat14(SfntCursor *c, Emit *e)
                 return SFNT_INVALID;
             const uint32_t n = sfntU32(&d);
             if (d.failed || !sfntFits(&d, 5 * uint64_t(n)))
+                return SFNT_INVALID;
+            entries += n;
+            if (!uvsEntriesFit(entries, uint32_t(c->length + 6), r))
                 return SFNT_INVALID;
             total += n;
             if (total > kMaxVariationMappings)
@@ -1388,6 +1409,7 @@ SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRa
                 || (s.length - 10) / 11 < s.numVarSelectorRecords)
                 return SFNT_INVALID;
             SfntCursor sub = sfntCursor(bytes + offset, s.length, 10);
+            uint64_t entries = 0;
             s.varSelectorRecords = static_cast<CmapVarSelectorRecord *>(
                 zovmalloc(int(sizeof(CmapVarSelectorRecord) * s.numVarSelectorRecords)));
             if (!s.varSelectorRecords)
@@ -1400,7 +1422,8 @@ SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRa
                 if (v.defaultUVSOffset) {
                     SfntCursor d = sfntCursor(bytes + offset, s.length, v.defaultUVSOffset);
                     const uint32_t n = sfntU32(&d);
-                    if (d.failed || !sfntFits(&d, 4 * uint64_t(n)))
+                    entries += n;
+                    if (d.failed || !sfntFits(&d, 4 * uint64_t(n)) || !uvsEntriesFit(entries, s.length, r))
                         return SFNT_INVALID;
                     v.ranges = static_cast<CmapUvsRange *>(zovmalloc(int(sizeof(CmapUvsRange) * n)));
                     if (!v.ranges)
@@ -1414,7 +1437,8 @@ SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRa
                 if (v.nonDefaultUVSOffset) {
                     SfntCursor d = sfntCursor(bytes + offset, s.length, v.nonDefaultUVSOffset);
                     const uint32_t n = sfntU32(&d);
-                    if (d.failed || !sfntFits(&d, 5 * uint64_t(n)))
+                    entries += n;
+                    if (d.failed || !sfntFits(&d, 5 * uint64_t(n)) || !uvsEntriesFit(entries, s.length, r))
                         return SFNT_INVALID;
                     v.uvsMappings = static_cast<CmapUvsMapping *>(zovmalloc(int(sizeof(CmapUvsMapping) * n)));
                     if (!v.uvsMappings)

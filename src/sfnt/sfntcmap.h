@@ -103,6 +103,8 @@ void SfntFreeCmapSubtableLists(CmapTable *table);
 SfntStatus SfntCmapSubtblLength(const CmapTable *table, int index, uint32_t *length);
 
 // The listing decoder; every count and offset is checked against length.
+// Both decoders refuse (7006) format 14 records whose ranges and mappings,
+// shared lists counted for each record, outnumber the subtable's bytes.
 // After a failure the caller frees the partly filled record.
 SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRawTable **out);
 void SfntFreeCmapSubtables(CmapRawTable **table);

@@ -66,6 +66,35 @@ Bytes overlappingCmap()
     return b;
 }
 
+// One format 14 subtable of five records that all name one list of 100
+// default ranges: more ranges than its bytes hold.
+Bytes sharedUvsCmap()
+{
+    const uint32_t records = 5, ranges = 100, defaults = 10 + 11 * records;
+    Bytes b;
+    word(b, 0);
+    word(b, 1);
+    word(b, 0);
+    word(b, 5);
+    dword(b, 12);
+    word(b, 14);
+    dword(b, defaults + 4 + 4 * ranges);
+    dword(b, records);
+    for (uint32_t r = 0; r < records; ++r) {
+        b.push_back(0x0E);
+        word(b, uint16_t(0x0100 + r));
+        dword(b, defaults);
+        dword(b, 0);
+    }
+    dword(b, ranges);
+    for (uint32_t k = 0; k < ranges; ++k) {
+        b.push_back(0);
+        word(b, uint16_t(0x4E00 + 2 * k));
+        b.push_back(1);
+    }
+    return b;
+}
+
 // One record whose 10-byte string starts 4 bytes into 8 bytes of storage.
 Bytes nameRunningPastTheEnd()
 {
@@ -163,6 +192,13 @@ TEST_F(DecodeMessages, TheDecodersCauseFollowsTheFailedCall)
          "/OTF/cmap", "[ERROR] Extern to intern conversion of 'cmap' table failed with error code 7006.",
          "[ERROR] The groups of a format 12 'cmap' subtable overlap: from group 17 on they map more than the "
          "1114112 Unicode code points."},
+        {"cmap variation records repeating one list",
+         [](const QTemporaryDir &d) {
+             return fontWithTable(d, kDejaVu, "uvs.ttf", SfntStringToTag("cmap"), asQt(sharedUvsCmap()));
+         },
+         "/OTF/cmap", "[ERROR] Extern to intern conversion of 'cmap' table failed with error code 7006.",
+         "[ERROR] The variation selector records of a format 14 'cmap' subtable list 500 ranges and mappings up to "
+         "record 4, more than its 469 bytes hold: they repeat shared lists."},
         {"name string past the end",
          [](const QTemporaryDir &d) {
              return fontWithTable(d, kDejaVu, "name.ttf", SfntStringToTag("name"), asQt(nameRunningPastTheEnd()));

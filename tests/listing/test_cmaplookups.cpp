@@ -333,6 +333,93 @@ TEST(CmapLookups, FormatTwoEntriesEndWithTheBody)
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
 }
 
+// Format 4 of `segments` array segments, all reading one glyphIdArray of the
+// words word(k) (every idRangeOffset aims at its start), segment i over the
+// codes start(i) to start(i) + words - 1 with idDelta delta(i); the
+// terminator follows. Overlapping segments are damage, but the words they
+// share must not cost a lookup segments times words.
+template <typename Start, typename Delta, typename Word>
+Bytes sharedFormat4(uint32_t segments, uint32_t words, Start start, Delta delta, Word word)
+{
+    const uint32_t n = segments + 1;
+    TableBytes t;
+    t.u16(4).u16(16 + 8 * n + 2 * words).u16(0).u16(2 * n).u16(0).u16(0).u16(0);
+    for (uint32_t i = 0; i < segments; ++i)
+        t.u16(start(i) + words - 1);
+    t.u16(0xFFFF).u16(0);
+    for (uint32_t i = 0; i < segments; ++i)
+        t.u16(start(i));
+    t.u16(0xFFFF);
+    for (uint32_t i = 0; i < segments; ++i)
+        t.u16(delta(i));
+    t.u16(1);
+    for (uint32_t i = 0; i < segments; ++i)
+        t.u16(2 * (n - i));
+    t.u16(0);
+    for (uint32_t k = 0; k < words; ++k)
+        t.u16(word(k));
+    return t.b;
+}
+
+// Array segments that share their words give the answers of the walk in order,
+// segment by segment and code by code, at a cost that grows with the body.
+TEST(CmapLookups, FormatFourSegmentsSharingWordsCostTheBody)
+{
+    // 100 segments over 200 words with zeros and repeats: each answer against the walk
+    // itself, glyph 0 (matched by words of 0) included.
+    const auto start = [](uint32_t i) { return 3 * i; };
+    const auto delta = [](uint32_t i) { return uint16_t(7 * i); };
+    const auto word = [](uint32_t k) { return (k + 1) % 50; };
+    const Decoded small(cmapOf({{3, 1, sharedFormat4(100, 200, start, delta, word)}}));
+    const auto walked = [&](uint16_t glyph) -> uint16_t {
+        if (glyph == 0)
+            return 0xFFFF; // the terminator's idDelta of 1
+        for (uint32_t i = 0; i < 100; ++i)
+            for (uint32_t k = 0; k < 200; ++k)
+                if ((word(k) ? uint16_t(word(k) + delta(i)) : 0) == glyph)
+                    return uint16_t(start(i) + k);
+        return 0;
+    };
+    uint32_t found = 0;
+    for (uint32_t g = 0; g < 800; ++g) {
+        EXPECT_EQ(SfntCmapFormat4Lookup(small.t, uint16_t(g)), walked(uint16_t(g))) << g;
+        found += walked(uint16_t(g)) != 0;
+    }
+    EXPECT_GT(found, 700u);
+    // Without the terminator glyph 0 is the first word of 0 (code 49 of segment 0).
+    Bytes zero = sharedFormat4(100, 200, start, delta, word);
+    zero[6 + 2 * (4 + 100)] = 0; // the terminator's end code, below its start
+    zero[6 + 2 * (4 + 100) + 1] = 0;
+    const Decoded noTerminator(cmapOf({{3, 1, zero}}));
+    EXPECT_EQ(SfntCmapFormat4Lookup(noTerminator.t, 0), 49);
+
+    // 4,000 segments over 16,000 words 1 to 16,000, segment i from code i with idDelta
+    // 16i: a high glyph is first reached by a late segment, after 50 million words
+    // walked one by one.
+    const uint32_t segments = 4000, words = 16000;
+    const Decoded big(cmapOf({{3, 1, sharedFormat4(segments, words, [](uint32_t i) { return i; },
+                                                   [](uint32_t i) { return uint16_t(16 * i); },
+                                                   [](uint32_t k) { return k + 1; })}}));
+    const auto first = [&](uint16_t glyph) -> uint16_t {
+        for (uint32_t i = 0; i < segments; ++i) {
+            const uint16_t v = uint16_t(glyph - 16 * i);
+            if (v >= 1 && v <= words)
+                return uint16_t(i + v - 1);
+        }
+        return 0;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    found = 0;
+    for (uint32_t g = 0xFF; g < 65536; g += 256) {
+        const uint16_t glyph = uint16_t(g);
+        EXPECT_EQ(SfntCmapFormat4Lookup(big.t, glyph), first(glyph)) << glyph;
+        found += first(glyph) != 0;
+    }
+    EXPECT_EQ(found, 256u);
+    // One by one: minutes under the sanitizers; sorted, well under a second.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
+}
+
 // The best cmap of each real font by fontTools; every code's glyph and every
 // glyph's code must agree with it.
 TEST(CmapLookups, RealFontsAgreeWithFontTools)

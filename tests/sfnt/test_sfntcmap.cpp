@@ -1,8 +1,10 @@
 #include "realfonts.h"
 #include <gtest/gtest.h>
 
+#include "sfntcause.h"
 #include "sfntcmap.h"
 #include "sfntcursor.h"
+#include "testpaths.h"
 #include "zovalloc.h"
 
 #include <ft2build.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -872,6 +875,83 @@ void checkAgainstFreeType(const std::string &path, int faceIndex, const Bytes &b
         ttcmapUvsFreeCodeGidList(&norm);
         ttcmapUvsFreeCodeGidList(&norm2);
     }
+}
+
+// A format 14 subtable of records that all name one default list of ranges
+// (each of two codes, 0x4E00 on) and one non-default list of a single mapping.
+Bytes sharedUvs(uint32_t records, uint32_t ranges)
+{
+    const uint32_t defaults = 10 + 11 * records, nonDefaults = defaults + 4 + 4 * ranges;
+    W w;
+    w.u16(14).u32(nonDefaults + 9).u32(records);
+    for (uint32_t r = 0; r < records; ++r)
+        w.u24(0xE0100 + r).u32(defaults).u32(nonDefaults);
+    w.u32(ranges);
+    for (uint32_t k = 0; k < ranges; ++k)
+        w.u24(0x4E00 + 2 * k).u8(1);
+    return w.u32(1).u24(0x9000).u16(7).b;
+}
+
+// Records may share their lists, but not more often than the subtable's bytes
+// can pay for: both decoders read a list shared four times over as if each
+// record had its own, and refuse, with the cause, one shared five times or by
+// thousands of records, whose lists would outgrow the table many times over.
+TEST(CmapCodec, VariationRecordsShareListsAsFarAsTheBytesGo)
+{
+    const struct {
+        uint32_t records, ranges;
+        const char *cause; // null: read
+    } cases[] = {
+        {1, 100, nullptr},
+        {4, 100, nullptr},
+        {40, 1, nullptr},
+        {5, 100,
+         "The variation selector records of a format 14 'cmap' subtable list 504 ranges and mappings up to record 4, "
+         "more than its 478 bytes hold: they repeat shared lists."},
+        {2000, 100,
+         "The variation selector records of a format 14 'cmap' subtable list 22522 ranges and mappings up to record "
+         "222, more than its 22423 bytes hold: they repeat shared lists."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.records << " records of " << c.ranges << " ranges");
+        const Bytes bytes = table({{0, 5, sharedUvs(c.records, c.ranges)}});
+        SfntClearCause();
+        Table t(bytes);
+        const std::string codecCause = SfntCause();
+        SfntClearCause();
+        CmapRawTable *raw = nullptr;
+        const SfntStatus listing = SfntExtIntCmapSubtables(bytes.data(), uint32_t(bytes.size()), &raw);
+        EXPECT_EQ(t.status, c.cause ? SFNT_INVALID : 0);
+        EXPECT_EQ(listing, c.cause ? SFNT_INVALID : 0);
+        EXPECT_EQ(std::string(SfntCause()), c.cause ? c.cause : "");
+        EXPECT_EQ(codecCause, c.cause ? c.cause : "");
+        if (!c.cause && t.t && raw) {
+            // Every record with every code of the list, each range two codes, and the one mapping.
+            EXPECT_EQ(t.t->subtables[0].mappings.count, c.records * (2 * c.ranges + 1));
+            ASSERT_EQ(raw->subtables[0].numVarSelectorRecords, c.records);
+            const CmapVarSelectorRecord &last = raw->subtables[0].varSelectorRecords[c.records - 1];
+            ASSERT_EQ(last.numUnicodeValueRanges, c.ranges);
+            EXPECT_EQ(last.ranges[c.ranges - 1].startUnicodeValue, 0x4E00 + 2 * (c.ranges - 1));
+            ASSERT_EQ(last.numUVSMappings, 1u);
+            EXPECT_EQ(last.uvsMappings[0].glyphID, 7);
+        }
+        SfntFreeCmapSubtables(&raw);
+    }
+    SfntClearCause();
+
+    // 2,000 records sharing 9,496 ranges in 64 KB, which would list 19 million.
+    std::ifstream in(KYV_FUZZ_INPUTS "/listing/regressions/timeout-uvs-aliased", std::ios::binary);
+    const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(font.size(), 64932u);
+    Bytes cmap;
+    ASSERT_TRUE(cmapBytes(font, 0, &cmap));
+    Table t(cmap);
+    EXPECT_EQ(t.status, SFNT_INVALID);
+    CmapRawTable *raw = nullptr;
+    EXPECT_EQ(SfntExtIntCmapSubtables(cmap.data(), uint32_t(cmap.size()), &raw), SFNT_INVALID);
+    SfntFreeCmapSubtables(&raw);
+    EXPECT_NE(std::string(SfntCause()).find("format 14 'cmap' subtable"), std::string::npos) << SfntCause();
+    SfntClearCause();
 }
 
 TEST(CmapCodec, RealFontsMatchFreeType)
