@@ -262,18 +262,8 @@ void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *l
     if (sub->SubstFormat != 3 || !sub->subtable)
         return;
     const auto *st = static_cast<const ChainContextPosFormat3Subtable *>(sub->subtable);
-    // Every position in text order; a position that loses all its glyphs
-    // loses the rule.
-    std::vector<std::vector<uint16_t>> back(st->backtrackGlyphCount), input(st->inputGlyphCount),
-        ahead(st->lookaheadGlyphCount);
-    bool kept = true;
-    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
-        kept = feaCoverageKept(file, &st->backtrackCoverages[b], glyphs, back[b]) && kept;
-    for (uint32_t k = 0; k < st->inputGlyphCount; ++k)
-        kept = feaCoverageKept(file, &st->inputCoverages[k], glyphs, input[k]) && kept;
-    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
-        kept = feaCoverageKept(file, &st->lookaheadCoverages[a], glyphs, ahead[a]) && kept;
-    if (!kept)
+    std::vector<std::vector<uint16_t>> back, input, ahead;
+    if (!feaChainCoveragesKept(file, st, glyphs, back, input, ahead))
         return;
     fputs(st->posCount ? "    pos " : "    ignore pos ", file);
     for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)

@@ -357,18 +357,8 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
         return;
     }
     const auto *st = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
-    // Every position in text order; a position that loses all its glyphs
-    // loses the rule.
-    std::vector<std::vector<uint16_t>> back(st->backtrackGlyphCount), input(st->inputGlyphCount),
-        ahead(st->lookaheadGlyphCount);
-    bool kept = true;
-    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
-        kept = feaCoverageKept(file, &st->backtrackCoverages[b], glyphs, back[b]) && kept;
-    for (uint32_t i = 0; i < st->inputGlyphCount; ++i)
-        kept = feaCoverageKept(file, &st->inputCoverages[i], glyphs, input[i]) && kept;
-    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
-        kept = feaCoverageKept(file, &st->lookaheadCoverages[a], glyphs, ahead[a]) && kept;
-    if (!kept)
+    std::vector<std::vector<uint16_t>> back, input, ahead;
+    if (!feaChainCoveragesKept(file, st, glyphs, back, input, ahead))
         return;
     fputs(st->substCount ? "    sub " : "    ignore sub ", file);
     for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)

@@ -20,5 +20,25 @@ bool feaClaimRequired(const char *script, const char *language);
 // The glyphs of a coverage that can stand in the file, in kept; false when
 // it had some and lost them all (its rule is lost then).
 bool feaCoverageKept(FILE *file, const CoverageTable *coverage, const FeaGlyphs &glyphs, std::vector<uint16_t> &kept);
+// The kept glyphs of every position of a format 3 chaining rule (GSUB or
+// GPOS, which share the coverage fields), in text order; false when a
+// position lost all its glyphs, and with it the rule.
+template <class ChainFormat3>
+bool feaChainCoveragesKept(FILE *file, const ChainFormat3 *st, const FeaGlyphs &glyphs,
+                           std::vector<std::vector<uint16_t>> &back, std::vector<std::vector<uint16_t>> &input,
+                           std::vector<std::vector<uint16_t>> &ahead)
+{
+    back.assign(st->backtrackGlyphCount, {});
+    input.assign(st->inputGlyphCount, {});
+    ahead.assign(st->lookaheadGlyphCount, {});
+    bool kept = true;
+    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
+        kept = feaCoverageKept(file, &st->backtrackCoverages[b], glyphs, back[b]) && kept;
+    for (uint32_t i = 0; i < st->inputGlyphCount; ++i)
+        kept = feaCoverageKept(file, &st->inputCoverages[i], glyphs, input[i]) && kept;
+    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
+        kept = feaCoverageKept(file, &st->lookaheadCoverages[a], glyphs, ahead[a]) && kept;
+    return kept;
+}
 // Whether class c is one that feaEmptiedClasses found emptied.
 inline bool feaEmptiedClass(const std::vector<bool> &emptied, uint32_t c) { return c < emptied.size() && emptied[c]; }
