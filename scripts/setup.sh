@@ -16,6 +16,9 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer
   # Scripts whose glyphs overlap and join in ways Latin does not: Arabic (Amiri) and Devanagari (Lohit).
   fonts-hosny-amiri fonts-lohit-deva
+  # Fonts whose feature exports must compile back: mark filtering sets (Noto Sans and Serif, Roboto,
+  # Cantarell), Arabic ligature anchors, Devanagari lookups on one glyph, contextual lookups (Gentium).
+  fonts-noto-core fonts-roboto-unhinted fonts-cantarell fonts-sil-gentiumplus
   # Type 1 fonts (.pfb) for the charstring interpreter and the font conversion: Latin Modern
   # and the URW base 35 (which ghostscript brings as well).
   lmodern fonts-urw-base35
