@@ -1,5 +1,6 @@
 #include "qzovfflayoutlists.h"
 
+#include "layoutcoverage.h"
 #include "qzovffvalue.h"
 
 #include <cstring>
@@ -141,25 +142,64 @@ QZOVffLayoutDeviceTable::QZOVffLayoutDeviceTable(DeviceDeltaList *record, QZOVff
     : QZOVffOTFTabList(parent, name, accessFlags)
 {
     setEditFlags(0);
-    m_columnNames = {"Size", "DeltaValue"};
     setRecord(record);
 }
+
+namespace {
+
+// A variation index has no sizes: its one item shows the format and the two
+// indices into the item variation store.
+const char *const kVariationColumns[] = {"DeltaFormat", "DeltaSetOuterIndex", "DeltaSetInnerIndex"};
+const char *const kDeltaColumns[] = {"Size", "DeltaValue"};
+
+bool isVariationIndex(const DeviceDeltaList *record)
+{
+    return record && record->deltaFormat == kVariationIndexFormat;
+}
+
+} // namespace
 
 void QZOVffLayoutDeviceTable::setRecord(DeviceDeltaList *record)
 {
     m_record = record;
-    setCount(record && record->entries ? record->count : 0);
+    if (isVariationIndex(record)) {
+        m_columnNames = {kVariationColumns[0], kVariationColumns[1], kVariationColumns[2]};
+        setCount(1);
+    } else {
+        m_columnNames = {kDeltaColumns[0], kDeltaColumns[1]};
+        setCount(record && record->entries ? record->count : 0);
+    }
     createListItems();
 }
 
 void QZOVffLayoutDeviceTable::createListItems()
 {
+    const bool variation = isVariationIndex(m_record);
+    for (const char *name : kVariationColumns)
+        if (!variation)
+            delete findValueChild(name);
+    for (const char *name : kDeltaColumns)
+        if (variation)
+            delete findValueChild(name);
+    if (variation) {
+        for (const char *name : kVariationColumns)
+            layoutValueChild(this, name, 10);
+        return;
+    }
     layoutValueChild(this, "Size", 10);
     layoutValueChild(this, "DeltaValue", 3);
 }
 
 bool QZOVffLayoutDeviceTable::loadItem(uint32_t n)
 {
+    if (isVariationIndex(m_record)) {
+        if (n != 0)
+            return false;
+        layoutValueChild(this, "DeltaFormat", 10)->setInt(m_record->deltaFormat);
+        layoutValueChild(this, "DeltaSetOuterIndex", 10)->setInt(m_record->outerIndex);
+        layoutValueChild(this, "DeltaSetInnerIndex", 10)->setInt(m_record->innerIndex);
+        return true;
+    }
     if (!m_record || !m_record->entries || n >= m_record->count)
         return false;
     layoutValueChild(this, "Size", 10)->setInt(m_record->entries[n].size);

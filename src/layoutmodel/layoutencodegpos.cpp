@@ -23,16 +23,34 @@ uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, S
     layoutPutU16(w, pos + 6, layoutWrittenValueFormat(s->valueFormat2));
     layoutPutU16(w, pos + 8, s->pairSetCount);
     pos += 10 + 2 * uint32_t(s->pairSetCount);
-    for (uint16_t i = 0; i < s->pairSetCount; ++i) {
+    // Device offsets count from the pair set: each set is followed by the
+    // device tables its records name.
+    ValueDevicePlaces devices{};
+    *status = layoutValueDevicePlaces(&s->devices, &devices);
+    const uint32_t recordSize = 2 + valueSize(s->valueFormat1) + valueSize(s->valueFormat2);
+    for (uint16_t i = 0; i < s->pairSetCount && !*status; ++i) {
         if (!layoutPutOffset(w, start + 10 + 2 * uint32_t(i), start, pos, status))
-            return pos;
+            break;
         const PairSetTable *set = s->pairSets ? &s->pairSets[i] : nullptr;
-        const uint16_t count = set ? set->pairValueCount : 0;
+        const uint16_t count = set && set->pairValueRecords ? set->pairValueCount : 0;
         layoutPutU16(w, pos, count);
+        for (uint16_t k = 0; k < count; ++k) {
+            const PairValueRecord &r = set->pairValueRecords[k];
+            layoutNameValueDevices(&devices, s->valueFormat1, r.value1 ? r.value1->values : nullptr);
+            layoutNameValueDevices(&devices, s->valueFormat2, r.value2 ? r.value2->values : nullptr);
+        }
+        const uint32_t setStart = pos;
+        const uint32_t behind =
+            IntExtValueDevices(w, setStart, setStart + 2 + recordSize * count, &devices, true, status);
         pos += 2;
-        for (uint16_t k = 0; k < count && set->pairValueRecords; ++k)
-            pos = IntExtPairValueRecord(w, pos, s->valueFormat1, s->valueFormat2, &set->pairValueRecords[k]);
+        for (uint16_t k = 0; k < count && !*status; ++k)
+            pos = IntExtPairValueRecord(w, pos, s->valueFormat1, s->valueFormat2, &set->pairValueRecords[k],
+                                        &devices);
+        pos = behind;
     }
+    layoutFreeValueDevicePlaces(&devices);
+    if (*status)
+        return pos;
     return layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
 }
 
@@ -46,17 +64,32 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
     layoutPutU16(w, pos + 14, s->class2Count);
     pos += 16;
     const uint32_t recordSize = valueSize(s->valueFormat1) + valueSize(s->valueFormat2);
-    for (uint16_t i = 0; i < s->class1Count; ++i) {
+    ValueDevicePlaces devices{};
+    const uint64_t recordsEnd = pos + uint64_t(recordSize) * s->class1Count * s->class2Count;
+    if (recordsEnd > kLayoutBlockLimit) {
+        *status = SFNT_OFFSET_OVERFLOW;
+        return pos;
+    }
+    // The device tables follow the class records, whose size is known first.
+    *status = layoutValueDevicePlaces(&s->devices, &devices);
+    uint32_t behind = uint32_t(recordsEnd);
+    if (!*status)
+        behind = IntExtValueDevices(w, start, behind, &devices, false, status);
+    for (uint16_t i = 0; i < s->class1Count && !*status; ++i) {
         const Class2Record *row = s->class1Records ? s->class1Records[i] : nullptr;
         for (uint16_t k = 0; k < s->class2Count; ++k) {
             if (!row) {
                 pos += recordSize;
                 continue;
             }
-            pos = IntExtValueRecord(w, pos, s->valueFormat1, row[k].value1);
-            pos = IntExtValueRecord(w, pos, s->valueFormat2, row[k].value2);
+            pos = IntExtValueRecord(w, pos, s->valueFormat1, row[k].value1, &devices);
+            pos = IntExtValueRecord(w, pos, s->valueFormat2, row[k].value2, &devices);
         }
     }
+    layoutFreeValueDevicePlaces(&devices);
+    if (*status)
+        return pos;
+    pos = behind;
     pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
     const bool late = layoutClassDefGoesLast(start, pos, s->classDef1Format, s->classDef1);
     if (!*status && !late)
@@ -118,14 +151,25 @@ uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, Sub
     const uint32_t start = pos;
     layoutPutU16(w, pos, format);
     layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat));
-    if (format == 1) {
-        pos = IntExtValueRecord(w, pos + 6, s->valueFormat, s->valueRecords ? s->valueRecords[0] : nullptr);
-    } else {
-        layoutPutU16(w, pos + 6, s->valueCount);
-        pos += 8;
-        for (uint16_t i = 0; i < s->valueCount; ++i)
-            pos = IntExtValueRecord(w, pos, s->valueFormat, s->valueRecords ? s->valueRecords[i] : nullptr);
+    // The device tables follow the value records, whose size is known first.
+    const uint32_t records = format == 1 ? 1 : s->valueCount;
+    const uint32_t recordsAt = pos + (format == 1 ? 6 : 8);
+    ValueDevicePlaces devices{};
+    *status = layoutValueDevicePlaces(&s->devices, &devices);
+    uint32_t behind = recordsAt + records * valueSize(s->valueFormat);
+    if (!*status)
+        behind = IntExtValueDevices(w, start, behind, &devices, false, status);
+    if (!*status) {
+        if (format == 2)
+            layoutPutU16(w, pos + 6, s->valueCount);
+        pos = recordsAt;
+        for (uint32_t i = 0; i < records; ++i)
+            pos = IntExtValueRecord(w, pos, s->valueFormat, s->valueRecords ? s->valueRecords[i] : nullptr, &devices);
     }
+    layoutFreeValueDevicePlaces(&devices);
+    if (*status)
+        return pos;
+    pos = behind;
     pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
     return layoutFinishPart(w, pos, status);
 }

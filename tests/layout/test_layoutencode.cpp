@@ -187,13 +187,15 @@ TEST(LayoutEncodeParts, SharedTablesAsTheyAreWritten)
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtDeviceTable(w, 0, &backwards, s); }, {}, 7006},
         {"device of a variation index",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtDeviceTable(w, 0, &unknownFormat, s); },
-         bytesOf({9, 9, 0x8000}), 7006},
-        {"value format 0", [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0, nullptr); }, {}, 0},
-        {"value format 0x0105", [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0105, twoValues); },
+         bytesOf({9, 9, 0x8000}), 0},
+        {"value format 0", [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0, nullptr, nullptr); },
+         {}, 0},
+        {"value format 0x0105",
+         [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0105, twoValues, nullptr); },
          bytesOf({0xFFFD, 40}), 0},
-        {"value format with a device bit drops the device",
-         [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0011, withDevice); }, bytesOf({0xFFFD}),
-         0},
+        {"device word naming no placed device table",
+         [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0011, withDevice, nullptr); },
+         bytesOf({0xFFFD, 0}), 0},
         {"class definition stored 2, recorded 1",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtClassDefTab(w, 0, 1, a.classDef2(3, 4, 1), s); }, {}, 1},
         {"class definition recorded 3",
@@ -293,7 +295,8 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
     cursive->entryExitCount = 1;
     cursive->entryExitRecords = a.make<EntryExitRecord>(1);
     SubTableStruct single = a.singleSubst(20, 5);
-    // Single adjustment with an x placement device offset from the old table.
+    // Single adjustment with an x placement device word that names no device
+    // table of its subtable: the bit stays, the offset is written as 0.
     auto *pos = a.make<SinglePosSubtable>();
     pos->coverage = a.coveragePtr({9});
     pos->valueFormat = 0x0015;
@@ -316,8 +319,8 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
          {2, 16, 0, 0, 22, 30, 1, 1, /*coverage*/ 1, 1, 5, /*classdefs*/ 1, 5, 1, 0, 1, 5, 1, 0}},
         {"cursive without anchors", IntExtGposLookupTypeCursive, &subs[4], {1, 10, 1, 0, 0, 1, 1, 8}},
         {"single substitution format 1", IntExtGsubLookupTypeSingle, &single, {1, 6, 5, 1, 1, 20}},
-        {"single adjustment without its device", IntExtGposLookupTypeSingleAdjustment, &adjust,
-         {1, 10, 5, 0xFFF9, 300, 1, 1, 9}},
+        {"single adjustment with a device word naming nothing", IntExtGposLookupTypeSingleAdjustment, &adjust,
+         {1, 12, 0x15, 0xFFF9, 300, 0, 1, 1, 9}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -599,7 +602,7 @@ TEST(LayoutEncodeTable, FailuresOfTheModelEndTheTable)
     *nested.subtable = a.singleSubst(1, 1);
     auto *pair = a.make<PairPosFormat2Subtable>();
     *pair = PairPosFormat2Subtable{2, 0, a.coveragePtr({1}), 0, 0, 0, 0, 0, 0, nullptr, 1, a.classDef2(1, 1, 0),
-                                   1, a.classDef1(1, {0})};
+                                   1, a.classDef1(1, {0}), {}};
     DeviceTable backwards{14, 11, 1, a.of<uint16_t>({0})};
     DeviceTable none{};
     auto *cursive = a.make<CursivePosSubtable>();

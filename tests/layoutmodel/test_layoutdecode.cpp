@@ -527,7 +527,7 @@ TEST(LayoutDecode, DeviceTablesEndingBelowTheirStartAreRefused)
         {{11, 14, 1, 0xAAAA}, 0, 1},
         {{11, 14, 3, 0x0102, 0x0304}, 0, 2},
         {{14, 11, 1, 0xAAAA}, SFNT_INVALID, 0},
-        {{14, 11, 0x8000}, SFNT_INVALID, 0}, // a variation index: another format, no words
+        {{14, 11, 0x8000}, 0, 0}, // a variation index: outer 14, inner 11, no words
     };
     for (const auto &c : cases) {
         Bytes b;
