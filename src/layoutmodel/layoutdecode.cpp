@@ -745,8 +745,6 @@ SfntStatus fillPairPosFormat1(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     if (!intact(ctx, &c))
         return ctx->damage;
     s->coverage = newCoverage(ctx, pos, s->coverageOffset);
-    if (coverageGlyphs(s->coverage) == 0)
-        return ctx->damage;
     s->valueFormat1 = sfntU16(&c);
     s->valueFormat2 = sfntU16(&c);
     const uint16_t count = sfntU16(&c);
@@ -781,8 +779,6 @@ SfntStatus fillPairPosFormat2(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     if (!intact(ctx, &c))
         return ctx->damage;
     s->coverage = newCoverage(ctx, pos, s->coverageOffset);
-    if (coverageGlyphs(s->coverage) == 0)
-        return ctx->damage;
     s->valueFormat1 = sfntU16(&c);
     s->valueFormat2 = sfntU16(&c);
     s->classDef1Offset = sfntU16(&c);

@@ -291,7 +291,7 @@ TEST(LayoutDecode, ValueRecordsFollowTheirFormat)
 
 TEST(LayoutDecode, PairAdjustmentEdges)
 {
-    // An empty coverage ends the subtable: value formats and sets stay zero.
+    // An empty coverage is read like any other: value formats and sets as stored.
     Decoded empty = gpos({{2, 0, {[](LayoutAsm &a, const std::string &s) {
                                a.w({1}).off(s + "c", s).w({4, 4, 1}).off(s + "p", s);
                                a.label(s + "c").w({1, 0});
@@ -300,9 +300,10 @@ TEST(LayoutDecode, PairAdjustmentEdges)
     ASSERT_EQ(empty.rc, 0);
     const auto *p1 = empty.record<PairPosFormat1Subtable>(0);
     EXPECT_NE(p1->coverage, nullptr);
-    EXPECT_EQ(p1->valueFormat1, 0);
-    EXPECT_EQ(p1->pairSetCount, 0);
-    EXPECT_EQ(p1->pairSets, nullptr);
+    EXPECT_EQ(p1->valueFormat1, 4);
+    EXPECT_EQ(p1->pairSetCount, 1);
+    ASSERT_NE(p1->pairSets, nullptr);
+    EXPECT_EQ(p1->pairSets[0].pairValueCount, 0);
 
     // Class records under value format 0 hold null pointers.
     Decoded classes = gpos({{2, 0, {emptyPairClasses(2, 3)}}});

@@ -12,6 +12,10 @@ pair (glyph and class) and contextual adjustments and on anchors of cursive, mar
 mark-to-ligature and mark-to-mark attachments, with GDEF's item variation store.
 varlib.ttf: two masters merged by varLib: kerning pairs and classes, anchors, ligature carets and
 BASE coordinates that differ between the masters become variation indices.
+emptyparts.ttf: behind an ordinary lookup of each table, a lookup of every GSUB and GPOS type and
+format whose coverages and class definitions are empty (a pair subtable of format 2 among them with
+Class1Count 9 and Class2Count 7, as some tools write it), and GDEF with empty class definitions,
+attachment and caret coverages and an empty mark glyph set.
 """
 import os
 import subprocess
@@ -21,7 +25,8 @@ from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, Source
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import otTables as ot
 
 NAMES = [".notdef", "A", "V", "W", "f", "i", "f_i", "acutecomb", "gravecomb", "c1", "c2"]
 CODES = {0x41: "A", 0x56: "V", 0x57: "W", 0x66: "f", 0x69: "i", 0x301: "acutecomb", 0x300: "gravecomb",
@@ -146,12 +151,123 @@ def varlib(path, scratch):
     font.save(path)
 
 
+def coverage(glyphs=()):
+    c = ot.Coverage()
+    c.glyphs = list(glyphs)
+    return c
+
+
+def classes(mapping=None):
+    c = ot.ClassDef()
+    c.classDefs = dict(mapping or {})
+    return c
+
+
+def make(cls, format=None, **fields):
+    t = cls()
+    if format is not None:
+        t.Format = format
+    for k, v in fields.items():
+        setattr(t, k, v)
+    return t
+
+
+def empty_contexts(kind):
+    """Context and chaining context subtables of formats 1 to 3 with empty coverages and classes."""
+    sub = kind == "Subst"
+    rule, lookups = ("Sub", "SubstLookupRecord") if sub else ("Pos", "PosLookupRecord")
+    count = "SubstCount" if sub else "PosCount"
+    context = getattr(ot, "Context" + kind)
+    chain = getattr(ot, "ChainContext" + kind)
+    return [
+        make(context, 1, Coverage=coverage(), **{rule + "RuleSet": [], rule + "RuleSetCount": 0}),
+        make(context, 2, Coverage=coverage(), ClassDef=classes(), **{rule + "ClassSet": [], rule + "ClassSetCount": 0}),
+        make(context, 3, Coverage=[coverage()], GlyphCount=1, **{lookups: [], count: 0}),
+    ], [
+        make(chain, 1, Coverage=coverage(), **{"Chain" + rule + "RuleSet": [], "Chain" + rule + "RuleSetCount": 0}),
+        make(chain, 2, Coverage=coverage(), BacktrackClassDef=classes(), InputClassDef=classes(),
+             LookAheadClassDef=classes(), **{"Chain" + rule + "ClassSet": [], "Chain" + rule + "ClassSetCount": 0}),
+        make(chain, 3, BacktrackCoverage=[coverage()], BacktrackGlyphCount=1, InputCoverage=[coverage()],
+             InputGlyphCount=1, LookAheadCoverage=[coverage()], LookAheadGlyphCount=1, **{lookups: [], count: 0}),
+    ]
+
+
+def value(x_advance):
+    v = ot.ValueRecord()
+    v.XAdvance = x_advance
+    return v
+
+
+def empty_gpos():
+    class1 = []
+    for i in range(9):
+        row = make(ot.Class1Record, Class2Record=[make(ot.Class2Record, Value1=value(-10 * j)) for j in range(7)])
+        class1.append(row)
+    marks = dict(MarkCoverage=coverage(), ClassCount=1, MarkArray=make(ot.MarkArray, MarkRecord=[], MarkCount=0))
+    context, chain = empty_contexts("Pos")
+    return {
+        1: [make(ot.SinglePos, 1, Coverage=coverage(), ValueFormat=4, Value=value(-20)),
+            make(ot.SinglePos, 2, Coverage=coverage(), ValueFormat=4, Value=[], ValueCount=0)],
+        2: [make(ot.PairPos, 1, Coverage=coverage(), ValueFormat1=4, ValueFormat2=0, PairSet=[], PairSetCount=0),
+            make(ot.PairPos, 2, Coverage=coverage(), ValueFormat1=4, ValueFormat2=0, ClassDef1=classes(),
+                 ClassDef2=classes({"A": 1, "V": 2, "W": 6}), Class1Count=9, Class2Count=7, Class1Record=class1)],
+        3: [make(ot.CursivePos, 1, Coverage=coverage(), EntryExitRecord=[], EntryExitCount=0)],
+        4: [make(ot.MarkBasePos, 1, BaseCoverage=coverage(), BaseArray=make(ot.BaseArray, BaseRecord=[], BaseCount=0),
+                 **marks)],
+        5: [make(ot.MarkLigPos, 1, LigatureCoverage=coverage(),
+                 LigatureArray=make(ot.LigatureArray, LigatureAttach=[], LigatureCount=0), **marks)],
+        6: [make(ot.MarkMarkPos, 1, Mark2Coverage=coverage(),
+                 Mark2Array=make(ot.Mark2Array, Mark2Record=[], Mark2Count=0),
+                 Mark1Coverage=coverage(), ClassCount=1, Mark1Array=make(ot.MarkArray, MarkRecord=[], MarkCount=0))],
+        7: context,
+        8: chain,
+    }
+
+
+def empty_gsub():
+    context, chain = empty_contexts("Subst")
+    return {
+        1: [make(ot.SingleSubst, mapping={})],
+        2: [make(ot.MultipleSubst, mapping={})],
+        3: [make(ot.AlternateSubst, alternates={})],
+        4: [make(ot.LigatureSubst, ligatures={})],
+        5: context,
+        6: chain,
+        8: [make(ot.ReverseChainSingleSubst, 1, Coverage=coverage(), BacktrackCoverage=[coverage()],
+                 BacktrackGlyphCount=1, LookAheadCoverage=[], LookAheadGlyphCount=0, Substitute=[], GlyphCount=0)],
+    }
+
+
+def empty_parts(path):
+    fb = builder("Empty Parts")
+    addOpenTypeFeaturesFromString(fb.font, """
+languagesystem DFLT dflt;
+feature liga { sub f i by f_i; } liga;
+feature kern { pos A V -80; } kern;
+""")
+    for tag, lookups in (("GSUB", empty_gsub()), ("GPOS", empty_gpos())):
+        table = fb.font[tag].table
+        for lookup_type, subtables in lookups.items():
+            table.LookupList.Lookup.append(make(ot.Lookup, LookupType=lookup_type, LookupFlag=0, SubTable=subtables,
+                                                SubTableCount=len(subtables)))
+        table.LookupList.LookupCount = len(table.LookupList.Lookup)
+    gdef = make(ot.GDEF, Version=0x00010002, GlyphClassDef=classes(), MarkAttachClassDef=classes(),
+                AttachList=make(ot.AttachList, Coverage=coverage(), AttachPoint=[], GlyphCount=0),
+                LigCaretList=make(ot.LigCaretList, Coverage=coverage(), LigGlyph=[], LigGlyphCount=0),
+                MarkGlyphSetsDef=make(ot.MarkGlyphSetsDef, MarkSetTableFormat=1, Coverage=[coverage()],
+                                      MarkSetCount=1))
+    fb.font["GDEF"] = newTable("GDEF")
+    fb.font["GDEF"].table = gdef
+    fb.save(path)
+
+
 def build(directory):
     scratch = os.path.join(directory, "masters")
     os.makedirs(scratch, exist_ok=True)
     feature_variable(os.path.join(directory, "feavar.ttf"))
     varlib(os.path.join(directory, "varlib.ttf"), scratch)
-    print("feavar.ttf varlib.ttf")
+    empty_parts(os.path.join(directory, "emptyparts.ttf"))
+    print("feavar.ttf varlib.ttf emptyparts.ttf")
 
 
 def table_xml(font, tag):

@@ -1,5 +1,6 @@
 // Fonts that fontTools builds (resavefonts.py: variable fonts from feaLib's
-// variable syntax and from varLib's masters), opened as the node tree with every node loaded
+// variable syntax and from varLib's masters, and a font of empty coverages
+// and class definitions), opened as the node tree with every node loaded
 // and every table marked changed, so that each table with a codec is
 // encoded again from what its decoder made of it, and saved: fontTools
 // reads every table of the saved font as in the source, ots accepts both
@@ -90,7 +91,7 @@ protected:
     static void resaved(const char *name, std::initializer_list<const char *> tables)
     {
         SCOPED_TRACE(name);
-        ASSERT_EQ(s_built, "feavar.ttf varlib.ttf\n");
+        ASSERT_EQ(s_built, "feavar.ttf varlib.ttf emptyparts.ttf\n");
         const QString path = s_dir->filePath(QString::fromLatin1(name));
         const QString saved = s_dir->filePath(QStringLiteral("saved-") + QString::fromLatin1(name));
         int status = -1;
@@ -123,4 +124,10 @@ TEST_F(ResaveFonts, VariableFontsReadAsBuilt)
 {
     resaved("feavar.ttf", {"GPOS", "GSUB", "cmap"});
     resaved("varlib.ttf", {"GPOS", "GSUB", "BASE", "cmap"});
+}
+
+// Coverages and class definitions without a glyph in every subtable type.
+TEST_F(ResaveFonts, EmptyCoveragesAndClassesReadAsBuilt)
+{
+    resaved("emptyparts.ttf", {"GPOS", "GSUB"});
 }
