@@ -218,3 +218,38 @@ void QZOVffLayoutDeviceTable::storeItem()
     if (QZOVffValue *v = findValueChild("DeltaValue"))
         m_record->entries[n].delta = int8_t(v->intValue());
 }
+
+// ---- device tables of value records
+
+LayoutValueDeviceColumns::~LayoutValueDeviceColumns()
+{
+    for (DeviceDeltaList &l : m_lists)
+        DeviceDeltaListFree(&l);
+}
+
+void LayoutValueDeviceColumns::keep(QZOVffNode *list, const std::string &column, bool present)
+{
+    const std::string name = column + "Tab";
+    if (present)
+        QZOVff::create<QZOVffLayoutDeviceTable>(list->child(name.c_str()), list, name.c_str());
+    else
+        delete list->child(name.c_str());
+}
+
+void LayoutValueDeviceColumns::show(QZOVffNode *list, const std::string &column, int slot,
+                                    const ValueDeviceStore *store, int16_t word)
+{
+    if (slot < 0 || slot >= kSlots)
+        return;
+    const std::string name = column + "Tab";
+    auto *device = QZOVff::create<QZOVffLayoutDeviceTable>(list->child(name.c_str()), list, name.c_str());
+    device->setRecord(nullptr);
+    DeviceDeltaListFree(&m_lists[slot]);
+    m_lists[slot] = DeviceDeltaList{};
+    const uint16_t n = uint16_t(word);
+    // A table that cannot be expanded shows as none: the word keeps it.
+    if (store && store->devices && n >= 1 && n <= store->count
+        && DeviceDeltaListAlloc(&store->devices[n - 1], &m_lists[slot]) != SFNT_OK)
+        DeviceDeltaListFree(&m_lists[slot]);
+    device->setRecord(&m_lists[slot]);
+}

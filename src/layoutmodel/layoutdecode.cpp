@@ -617,22 +617,32 @@ template <class Use> void eachDeviceWord(uint16_t valueFormat, int16_t *values, 
     }
 }
 
-// Every device table that the value records of a subtable refer to, read once
-// per place in the table, and each device word turned into the number of its
-// table in the store. visit hands a collector each packed record with its
-// value format and the position its offsets count from. A word leading past
-// the table names no device table and becomes 0.
-template <class Visit> void readValueDevices(LayoutDecodeContext *ctx, uint16_t formats, ValueDeviceStore *store, Visit visit)
+// Every device table that the value records of the subtable at origin refer
+// to, read once per place in the table, and each device word turned into the
+// number of its table in the store. visit hands a collector each packed
+// record with its value format and the position its offsets count from: the
+// subtable or one of its pair sets, less than 64 KB behind it, so that every
+// table named lies less than 128 KB behind origin. A word leading past the
+// table names no device table and becomes 0.
+template <class Visit>
+void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats, ValueDeviceStore *store, Visit visit)
 {
     if (ctx->damage || !(formats & kValueDeviceBits))
         return;
-    const auto at = [ctx](size_t base, int16_t *word) -> uint64_t {
+    constexpr size_t kWindowWords = 2 * 65536 / 64;
+    // The place of a word from origin, 0 for none.
+    const auto at = [ctx, origin](size_t base, const int16_t *word) -> uint64_t {
         const uint64_t pos = uint64_t(base) + uint16_t(*word);
-        return *word && pos + 6 <= ctx->length ? pos : 0;
+        return *word && base >= origin && pos + 6 <= ctx->length && pos - origin < 64 * kWindowWords ? pos - origin
+                                                                                                      : 0;
     };
-    // One bit per byte of the table: where a named device table starts.
-    uint64_t *named = layoutArray<uint64_t>(ctx->length / 64 + 1);
-    if (!named) {
+    // One bit per byte behind origin: where a named device table starts, and
+    // the number of named places in the words below each word.
+    uint64_t *named = layoutArray<uint64_t>(kWindowWords);
+    uint32_t *ranks = layoutArray<uint32_t>(kWindowWords);
+    if (!named || !ranks) {
+        std::free(named);
+        std::free(ranks);
         hurt(ctx, SFNT_NO_MEMORY);
         return;
     }
@@ -642,23 +652,19 @@ template <class Visit> void readValueDevices(LayoutDecodeContext *ctx, uint16_t 
                 named[pos >> 6] |= uint64_t(1) << (pos & 63);
         });
     });
-    // The number of each place: the named places below it, plus one.
-    uint32_t *ranks = layoutArray<uint32_t>(ctx->length / 64 + 1);
     uint32_t count = 0;
-    for (size_t i = 0; ranks && i <= ctx->length / 64; ++i) {
+    for (size_t i = 0; i < kWindowWords; ++i) {
         ranks[i] = count;
         count += uint32_t(__builtin_popcountll(named[i]));
     }
-    if (!ranks)
-        hurt(ctx, SFNT_NO_MEMORY);
-    else if (count > 0xFFFF)
+    if (count > 0xFFFF)
         hurt(ctx);
     else if (allocate(ctx, count, &store->devices)) {
         store->count = uint16_t(count);
         uint32_t n = 0;
-        for (size_t i = 0; i <= ctx->length / 64 && !ctx->damage; ++i)
+        for (size_t i = 0; i < kWindowWords && !ctx->damage; ++i)
             for (uint64_t bits = named[i]; bits && !ctx->damage; bits &= bits - 1)
-                readDevice(ctx, i * 64 + size_t(__builtin_ctzll(bits)), &store->devices[n++]);
+                readDevice(ctx, origin + i * 64 + size_t(__builtin_ctzll(bits)), &store->devices[n++]);
         visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
             eachDeviceWord(valueFormat, values, [&](int16_t *word) {
                 const uint64_t pos = at(base, word);
@@ -693,7 +699,7 @@ SfntStatus fillSinglePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableS
     if (sub->SubstFormat == 1) {
         if (allocate(ctx, 1, &s->valueRecords))
             s->valueRecords[0] = readValueRecord(ctx, &c, s->valueFormat);
-        readValueDevices(ctx, s->valueFormat, &s->devices, visit);
+        readValueDevices(ctx, pos, s->valueFormat, &s->devices, visit);
         return ctx->damage;
     }
     // One record per coverage index, at most valueCount: a count that differs
@@ -705,7 +711,7 @@ SfntStatus fillSinglePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableS
         return ctx->damage;
     for (uint32_t i = 0; i < used && !ctx->damage; ++i)
         s->valueRecords[i] = readValueRecord(ctx, &c, s->valueFormat);
-    readValueDevices(ctx, s->valueFormat, &s->devices, visit);
+    readValueDevices(ctx, pos, s->valueFormat, &s->devices, visit);
     return ctx->damage;
 }
 
@@ -756,7 +762,7 @@ SfntStatus fillPairPosFormat1(LayoutDecodeContext *ctx, size_t pos, SubTableStru
         if (follow(ctx, pos, s->pairSetOffsets[i], &at))
             readPairSet(ctx, at, s->valueFormat1, s->valueFormat2, &s->pairSets[i]);
     // Device offsets count from the pair set.
-    readValueDevices(ctx, s->valueFormat1 | s->valueFormat2, &s->devices, [s, pos](auto collect) {
+    readValueDevices(ctx, pos, s->valueFormat1 | s->valueFormat2, &s->devices, [s, pos](auto collect) {
         for (uint16_t i = 0; s->pairSets && i < s->pairSetCount; ++i)
             for (uint16_t k = 0; s->pairSets[i].pairValueRecords && k < s->pairSets[i].pairValueCount; ++k) {
                 const PairValueRecord &r = s->pairSets[i].pairValueRecords[k];
@@ -805,7 +811,7 @@ SfntStatus fillPairPosFormat2(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     }
     readClassDef(ctx, pos, s->classDef1Offset, &s->classDef1, &s->classDef1Format, true);
     readClassDef(ctx, pos, s->classDef2Offset, &s->classDef2, &s->classDef2Format, true);
-    readValueDevices(ctx, s->valueFormat1 | s->valueFormat2, &s->devices, [s, pos](auto collect) {
+    readValueDevices(ctx, pos, s->valueFormat1 | s->valueFormat2, &s->devices, [s, pos](auto collect) {
         for (uint16_t i = 0; s->class1Records && i < s->class1Count; ++i)
             for (uint16_t k = 0; s->class1Records[i] && k < s->class2Count; ++k) {
                 collect(s->valueFormat1, s->class1Records[i][k].value1, pos);

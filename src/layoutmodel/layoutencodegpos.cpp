@@ -72,9 +72,14 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
     }
     // The device tables follow the class records, whose size is known first.
     *status = layoutValueDevicePlaces(&s->devices, &devices);
+    for (uint16_t i = 0; i < s->class1Count && s->class1Records; ++i)
+        for (uint16_t k = 0; k < s->class2Count && s->class1Records[i]; ++k) {
+            layoutNameValueDevices(&devices, s->valueFormat1, s->class1Records[i][k].value1);
+            layoutNameValueDevices(&devices, s->valueFormat2, s->class1Records[i][k].value2);
+        }
     uint32_t behind = uint32_t(recordsEnd);
     if (!*status)
-        behind = IntExtValueDevices(w, start, behind, &devices, false, status);
+        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
     for (uint16_t i = 0; i < s->class1Count && !*status; ++i) {
         const Class2Record *row = s->class1Records ? s->class1Records[i] : nullptr;
         for (uint16_t k = 0; k < s->class2Count; ++k) {
@@ -156,9 +161,11 @@ uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, Sub
     const uint32_t recordsAt = pos + (format == 1 ? 6 : 8);
     ValueDevicePlaces devices{};
     *status = layoutValueDevicePlaces(&s->devices, &devices);
+    for (uint32_t i = 0; i < records && s->valueRecords; ++i)
+        layoutNameValueDevices(&devices, s->valueFormat, s->valueRecords[i]);
     uint32_t behind = recordsAt + records * valueSize(s->valueFormat);
     if (!*status)
-        behind = IntExtValueDevices(w, start, behind, &devices, false, status);
+        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
     if (!*status) {
         if (format == 2)
             layoutPutU16(w, pos + 6, s->valueCount);

@@ -24,7 +24,7 @@ uint16_t layoutWrittenValueFormat(uint16_t valueFormat);
 // Where the device tables of a subtable's value records were written: the
 // offset of each table of the store from the table that its records'
 // offsets count from, 0 for one not written there; named marks the tables
-// that the records of one pair set name.
+// that the records written next name, each written once behind them.
 struct ValueDevicePlaces {
     const ValueDeviceStore *store;
     uint16_t *offsets;

@@ -302,6 +302,35 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
     pos->valueFormat = 0x0015;
     pos->valueRecords = a.of<int16_t *>({a.of<int16_t>({-7, 300, 0x40})});
     SubTableStruct adjust{0, 1, pos};
+    // Device words name tables of the subtable's store by number: a
+    // variation index and a delta table. A table named twice is written
+    // once behind the records of a subtable, but behind each pair set that
+    // names it, since pair set records count their offsets from the set; a
+    // table no record names is not written.
+    const ValueDeviceStore devices{2, a.of<DeviceTable>({{0, 3, 0x8000, nullptr}, {11, 12, 1, a.of<uint16_t>({0x4000})}})};
+    auto *pos2 = a.make<SinglePosSubtable>();
+    pos2->coverage = a.coveragePtr({5, 6});
+    pos2->valueFormat = 0x0044;
+    pos2->valueCount = 2;
+    pos2->valueRecords = a.of<int16_t *>({a.of<int16_t>({-20, 1}), a.of<int16_t>({-30, 1})});
+    pos2->devices = devices;
+    SubTableStruct adjust2{0, 2, pos2};
+    auto *sets = a.make<PairPosFormat1Subtable>();
+    sets->coverage = a.coveragePtr({5, 6});
+    sets->valueFormat1 = 0x0044;
+    sets->pairSetCount = 2;
+    sets->pairSetOffsets = a.make<uint16_t>(2);
+    sets->pairSets = a.of<PairSetTable>(
+        {{1, a.of<PairValueRecord>({{20, a.of<ValueRecordCell>({{a.of<int16_t>({-40, 1})}}), nullptr}})},
+         {1, a.of<PairValueRecord>({{21, a.of<ValueRecordCell>({{a.of<int16_t>({-60, 1})}}), nullptr}})}});
+    sets->devices = devices;
+    SubTableStruct pairSets{0, 1, sets};
+    auto *classes = a.make<PairPosFormat2Subtable>();
+    *classes = *pair;
+    classes->valueFormat1 = 0x0044;
+    classes->class1Records = a.of<Class2Record *>({a.of<Class2Record>({{a.of<int16_t>({-9, 2}), nullptr}})});
+    classes->devices = devices;
+    SubTableStruct classPairs{0, 2, classes};
     SubTableStruct subs[] = {{0, 2, context}, {0, 2, chain}, {0, 1, lig}, {0, 2, pair}, {0, 1, cursive}};
     const struct {
         const char *name;
@@ -321,6 +350,14 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
         {"single substitution format 1", IntExtGsubLookupTypeSingle, &single, {1, 6, 5, 1, 1, 20}},
         {"single adjustment with a device word naming nothing", IntExtGposLookupTypeSingleAdjustment, &adjust,
          {1, 12, 0x15, 0xFFF9, 300, 0, 1, 1, 9}},
+        {"single adjustment naming one device table twice", IntExtGposLookupTypeSingleAdjustment, &adjust2,
+         {2, 22, 0x44, 2, 0xFFEC, 16, 0xFFE2, 16, /*variation*/ 0, 3, 0x8000, /*coverage*/ 1, 2, 5, 6}},
+        {"pair sets naming one device table", IntExtGposLookupTypePairAdjustment, &pairSets,
+         {1, 42, 0x44, 0, 2, 14, 28, /*set*/ 1, 20, 0xFFD8, 8, 0, 3, 0x8000, /*set*/ 1, 21, 0xFFC4, 8, 0, 3, 0x8000,
+          /*coverage*/ 1, 2, 5, 6}},
+        {"class pairs naming a device table", IntExtGposLookupTypePairAdjustment, &classPairs,
+         {2, 28, 0x44, 0, 34, 42, 1, 1, 0xFFF7, 20, /*deltas*/ 11, 12, 1, 0x4000, /*coverage*/ 1, 1, 5,
+          /*classdefs*/ 1, 5, 1, 0, 1, 5, 1, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -518,6 +518,36 @@ TEST(LayoutDecode, ZeroOffsetsOfRequiredTablesAreAbsent)
     EXPECT_EQ(l.lookup(1).subTables[0].subtable, nullptr);
 }
 
+// Device words of value records become numbers of the subtable's device
+// tables, each place read once: two pair sets (whose offsets count from the
+// set) naming one table share it, another set names its own, and a word
+// leading past the table names none.
+TEST(LayoutDecode, ValueRecordDevicesAreReadOncePerPlace)
+{
+    Decoded d = gpos({{2, 0, {[](LayoutAsm &a, const std::string &s) {
+                           a.w({1}).off(s + "c", s).w({0x0044, 0, 3}).off(s + "p", s).off(s + "q", s).off(s + "r", s);
+                           coverage1(a, s + "c", {5, 6, 7});
+                           a.label(s + "p").w({1, 20, uint16_t(-40)}).off(s + "v", s + "p");
+                           a.label(s + "q").w({1, 21, uint16_t(-60)}).off(s + "v", s + "q");
+                           a.label(s + "r").w({2, 22, 5}).off(s + "d", s + "r").w({23, 6, 0xFFF0});
+                           a.label(s + "v").w({0, 3, 0x8000});
+                           a.label(s + "d").w({11, 12, 1, 0x4000});
+                       }}}});
+    ASSERT_EQ(d.rc, 0);
+    const auto *p = d.record<PairPosFormat1Subtable>(0);
+    ASSERT_EQ(p->devices.count, 2);
+    EXPECT_EQ(p->devices.devices[0].deltaFormat, 0x8000);
+    EXPECT_EQ(p->devices.devices[0].endSize, 3);
+    EXPECT_EQ(p->devices.devices[1].startSize, 11);
+    ASSERT_NE(p->devices.devices[1].deltaValues, nullptr);
+    EXPECT_EQ(p->devices.devices[1].deltaValues[0], 0x4000);
+    const auto word = [p](int set, int pair) { return p->pairSets[set].pairValueRecords[pair].value1->values[1]; };
+    EXPECT_EQ(word(0, 0), 1);
+    EXPECT_EQ(word(1, 0), 1);
+    EXPECT_EQ(word(2, 0), 2);
+    EXPECT_EQ(word(2, 1), 0);
+}
+
 TEST(LayoutDecode, DeviceTablesEndingBelowTheirStartAreRefused)
 {
     const struct {

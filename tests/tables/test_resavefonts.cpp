@@ -55,14 +55,18 @@ std::vector<std::string> markTablesChanged(QZOVffOTF *file)
 
 // The font at path with its whole tree loaded, every table marked changed
 // and saved as saved; the messages of the open and the save, the tables
-// marked and the save's status.
-std::string savedWhole(const QString &path, const QString &saved, std::vector<std::string> *marked, int *status)
+// marked and the save's status. Each of the formats paths names a device
+// table's DeltaFormat that shows a variation index.
+std::string savedWhole(const QString &path, const QString &saved, const std::vector<QByteArray> &formats,
+                       std::vector<std::string> *marked, int *status)
 {
     StdoutCapture out;
     QZOVffOTF file(path);
     QString xml;
     QTextStream stream(&xml);
     file.dumpXml(stream, -1);
+    for (const QByteArray &at : formats)
+        EXPECT_EQ(file.intValue(at.constData()), 0x8000) << at.constData();
     *marked = markTablesChanged(&file);
     EXPECT_EQ(file.saveAs(saved), 1);
     *status = file.lastSaveStatus();
@@ -88,7 +92,8 @@ protected:
 
     // Saves the font whole and compares it with its source; tables lists
     // those that must have gone through their encoders.
-    static void resaved(const char *name, std::initializer_list<const char *> tables)
+    static void resaved(const char *name, std::initializer_list<const char *> tables,
+                        const std::vector<QByteArray> &formats = {})
     {
         SCOPED_TRACE(name);
         ASSERT_EQ(s_built, "feavar.ttf varlib.ttf emptyparts.ttf\n");
@@ -96,10 +101,10 @@ protected:
         const QString saved = s_dir->filePath(QStringLiteral("saved-") + QString::fromLatin1(name));
         int status = -1;
         std::vector<std::string> marked;
-        const std::string log = savedWhole(path, saved, &marked, &status);
+        const std::string log = savedWhole(path, saved, formats, &marked, &status);
         EXPECT_EQ(status, 0) << log;
         EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-        EXPECT_EQ(log.find("DeltaFormat"), std::string::npos) << log;
+        EXPECT_EQ(log.find("unexpected DeltaFormat"), std::string::npos) << log;
         for (const char *tag : tables) {
             EXPECT_NE(std::find(marked.begin(), marked.end(), tag), marked.end()) << tag;
             EXPECT_NE(log.find(std::string("Intern to extern conversion of '") + tag + "'"), std::string::npos)
@@ -122,8 +127,16 @@ std::string ResaveFonts::s_built;
 // and GDEF's item variation store.
 TEST_F(ResaveFonts, VariableFontsReadAsBuilt)
 {
-    resaved("feavar.ttf", {"GPOS", "GSUB", "cmap"});
-    resaved("varlib.ttf", {"GPOS", "GSUB", "BASE", "cmap"});
+    const QByteArray lookups = "/OTF/GPOS/LookupList";
+    // The tree shows them as fields: value records of single and pair
+    // adjustments, anchors and ligature carets.
+    resaved("feavar.ttf", {"GPOS", "GSUB", "cmap"},
+            {lookups + "#2/SubTable#1/Positioning/GIDValues#0/XPlcDevTab#0/DeltaFormat",
+             lookups + "#5/SubTable#0/Positioning/BaseArray#0/BaseAnchor#0/XDevTab#0/DeltaFormat"});
+    resaved("varlib.ttf", {"GPOS", "GSUB", "BASE", "cmap"},
+            {lookups + "#0/SubTable#0/Positioning/GIDPairValues#1/XAdvDev1Tab#0/DeltaFormat",
+             lookups + "#0/SubTable#1/Positioning/ClassPairValues#1/XAdvDev1Tab#0/DeltaFormat",
+             "/OTF/GDEF/LigCaretList#0/LigGlyph#0/DeviceTable#0/DeltaFormat"});
 }
 
 // Coverages and class definitions without a glyph in every subtable type.
