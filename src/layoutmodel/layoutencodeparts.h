@@ -14,7 +14,9 @@ uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable 
 // from the table's own, 7022 when it is neither 1 nor 2.
 uint32_t IntExtClassDefTab(LayoutWriter *w, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef,
                            SfntStatus *status);
-// 7006 for a delta format other than 0 to 3 or an EndSize below StartSize.
+// A variation index is written as its three words; 7006 for a delta format
+// other than 0 to 3 and 0x8000, and for an EndSize below StartSize outside a
+// variation index.
 uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *device, SfntStatus *status);
 uint32_t IntExtAnchorTable(LayoutWriter *w, uint32_t pos, AnchorTable *anchor, SfntStatus *status);
 
