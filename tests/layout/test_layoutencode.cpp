@@ -160,6 +160,10 @@ TEST(LayoutEncodeParts, SharedTablesAsTheyAreWritten)
     AnchorTable yOnly{3, 5, -1, 0, 0, 0, &none, &yDevice};
     DeviceTable backwards{14, 11, 1, a.of<uint16_t>({0})};
     DeviceTable unknownFormat{9, 9, 0x8000, nullptr};
+    // Outer and inner index 0 name the store's first delta set: still a table.
+    DeviceTable firstSet{0, 0, 0x8000, nullptr};
+    DeviceTable backwardsSet{7, 2, 0x8000, nullptr};
+    AnchorTable varied{3, 5, -1, 0, 0, 0, &firstSet, &backwardsSet};
     DeviceTable plain{9, 12, 0, nullptr};
     int16_t twoValues[] = {-3, 40};
     int16_t withDevice[] = {-3, 0x66};
@@ -178,6 +182,9 @@ TEST(LayoutEncodeParts, SharedTablesAsTheyAreWritten)
         {"format-3 anchor without devices",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtAnchorTable(w, 0, &bare, s); },
          bytesOf({3, 5, 0xFFFF, 0, 0}), 0},
+        {"format-3 anchor with two variation indices",
+         [&](LayoutWriter *w, SfntStatus *s) { return IntExtAnchorTable(w, 0, &varied, s); },
+         bytesOf({3, 5, 0xFFFF, 10, 16, 0, 0, 0x8000, 7, 2, 0x8000}), 0},
         {"format-3 anchor with a y device only",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtAnchorTable(w, 0, &yOnly, s); },
          bytesOf({3, 5, 0xFFFF, 0, 10, 12, 13, 1, 0x4000}), 0},
