@@ -55,9 +55,11 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
 {
     // OS/2's window metrics parse (the table is not one the compile makes,
     // which it warns of);
-    // ligature carets go into GDEF in increasing order; a size feature alone
-    // makes a GPOS with its parameters and menu names; a language a later
-    // block excludes keeps what earlier blocks gave it.
+    // ligature carets go into GDEF in increasing order, a glyph's carets by
+    // position and by index both (the first statement of each kind); a size
+    // feature alone makes a GPOS with its parameters and menu names; a
+    // language a later block excludes keeps what earlier blocks gave it;
+    // BASE has the axes the file gives.
     const struct {
         const char *name, *fea, *tables;
         std::string warnings; // on line 1
@@ -68,6 +70,18 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
          "GSUB", "table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
         {"carets", "table GDEF { LigatureCaretByPos f_f_l 600 250; LigatureCaretByIndex f_i 5 2; } GDEF;\n", "GDEF",
          ""},
+        {"carets of both kinds",
+         "table GDEF {\n  LigatureCaretByPos f_i 300 100;\n  LigatureCaretByIndex f_i 5 2;\n  LigatureCaretByIndex f_i 9;\n"
+         "  LigatureCaretByIndex f_f_l 7;\n  LigatureCaretByPos f_f_l 600 250;\n} GDEF;\n",
+         "GDEF", ""},
+        {"base horizontal",
+         "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120, hani ideo 0 -120;\n"
+         "} BASE;\n",
+         "BASE", ""},
+        {"base both axes",
+         "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120;\n"
+         "  VertAxis.BaseTagList romn ideo;\n  VertAxis.BaseScriptList hani ideo 50 0;\n} BASE;\n",
+         "BASE", ""},
         {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name", ""},
         {"exclude",
          "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
