@@ -120,7 +120,7 @@ constexpr PedTokenSet kRecovery[R_ruleCount] = {
     /* markToLigatureAnchors */ kAfterValueRecord,
     /* valueRecordA */ kAfterValueRecord,
     /* valueRecordB */ kAfterValueRecord,
-    /* anchor */ unite({kElement, set({T_GCLASS, K_BeginValue, TOK_SEMICOLON, K_mark})}),
+    /* anchor */ unite({kElement, set({T_GCLASS, K_BeginValue, TOK_SEMICOLON, K_mark, K_LigatureComponent})}),
     /* metric */ kAfterMetric,
     /* int16Value */ unite({kAfterMetric, set({TOK_COMMA})}),
     /* uint16Value */ unite({kAfterFlagNumber, set({K_EndValue})}),
@@ -553,6 +553,7 @@ int valueRecordB()
     return result;
 }
 
+// Yields 1 for a NULL anchor.
 int anchor()
 {
     Invocation r(R_anchor);
@@ -566,6 +567,7 @@ int anchor()
             contourPoint();
     } else if (tok() == K_NULL) {
         EXPECT(K_NULL);
+        result = 1;
     } else if (tok() == T_GNAME) {
         EXPECT(T_GNAME);
     } else {
@@ -602,7 +604,12 @@ int markToAnchors(bool marks, bool ligature)
     }
     do {
         Invocation group(r.rule);
-        anchor();
+        // A ligature component without an anchor is "<anchor NULL>" alone.
+        if (anchor() == 1 && ligature && tok() != K_mark) {
+            if (tok() == K_LigatureComponent)
+                EXPECT(K_LigatureComponent);
+            continue;
+        }
         EXPECT(K_mark);
         EXPECT(T_GCLASS);
         if (ligature && tok() == K_LigatureComponent)

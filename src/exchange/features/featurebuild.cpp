@@ -1052,17 +1052,24 @@ void Compiler::markClass(size_t list, int i)
     const std::vector<Token> t = tokens(list, i);
     Glyphs g;
     Anchor a;
+    bool anchored = false;
     for (size_t k = 0; k < t.size(); ++k) {
         if (t[k].kind == T_ITEM && st(list, t[k].item).type != PED_METRIC)
             glyphsOf(list, t[k].item, &g);
-        else if (t[k].kind == T_OTHER && t[k].text == "<" && !anchorAt(list, i, t, &k, &a))
-            return;
+        else if (t[k].kind == T_OTHER && t[k].text == "<") {
+            if (!anchorAt(list, i, t, &k, &a))
+                return;
+            anchored = true;
+        }
     }
     std::string className = name(s.sid);
     if (className.empty() || className[0] != '@')
         for (const Token &k : t)
             if (k.kind == T_WORD && !k.text.empty() && k.text[0] == '@')
                 className = k.text;
+    // A mark record has no empty anchor: the mark would attach nowhere.
+    if (anchored && !a.present)
+        return error(list, i, "mark class \"" + className + "\" with <anchor NULL>: a mark needs an anchor");
     Glyphs &into = classes_[className];
     auto &marks = markClasses_[className];
     std::unordered_set<uint16_t> present(into.begin(), into.end());

@@ -59,7 +59,8 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
     // position and by index both (the first statement of each kind); a size
     // feature alone makes a GPOS with its parameters and menu names; a
     // language a later block excludes keeps what earlier blocks gave it;
-    // BASE has the axes the file gives.
+    // BASE has the axes the file gives; a NULL anchor leaves a ligature
+    // component, a base or a mark without an anchor for a class.
     const struct {
         const char *name, *fea, *tables;
         std::string warnings; // on line 1
@@ -82,6 +83,16 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
          "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120;\n"
          "  VertAxis.BaseTagList romn ideo;\n  VertAxis.BaseScriptList hani ideo 50 0;\n} BASE;\n",
          "BASE", ""},
+        {"null anchors",
+         "markClass acutecomb <anchor 0 500> @T;\nmarkClass gravecomb <anchor 0 -10> @B;\nfeature mark {\n"
+         "  pos ligature f_i <anchor 100 600> mark @T ligComponent <anchor NULL>;\n"
+         "  pos ligature f_l <anchor NULL> ligComponent <anchor 300 600> mark @T <anchor 300 -10> mark @B;\n"
+         "  pos ligature f_f_l <anchor NULL> ligComponent <anchor NULL> mark @T ligComponent <anchor 900 600> mark @T;\n"
+         "  pos ligature f_f_i <anchor 100 600> mark @T\n    ligComponent <anchor NULL>\n    ligComponent <anchor NULL>;\n"
+         "} mark;\nfeature mark {\n  pos base a <anchor NULL> mark @T <anchor 250 -10> mark @B;\n} mark;\n"
+         "feature mkmk {\n  pos mark gravecomb <anchor NULL> mark @T;\n  pos mark acutecomb <anchor 0 700> mark @T;\n"
+         "} mkmk;\n",
+         "GDEF GPOS", ""},
         {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name", ""},
         {"exclude",
          "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
