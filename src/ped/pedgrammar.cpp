@@ -394,7 +394,8 @@ int pattern(bool marks)
         if (!in(kElement))
             FAIL_ALTERNATIVES(unite({kElement, kAfterPattern}));
         markedElement(r, marks);
-        if (tok() == K_lookup) {
+        // Several lookups on one glyph are called in turn there.
+        while (tok() == K_lookup) {
             EXPECT(K_lookup);
             EXPECT(T_LABEL);
         }
@@ -660,10 +661,14 @@ int positionRule()
         EXPECT(K_lookup);
         result = PED_POSITIONING;
         EXPECT(T_LABEL);
+        while (tok() == K_lookup) {
+            EXPECT(K_lookup);
+            EXPECT(T_LABEL);
+        }
         while (in(kElement)) {
             Invocation group(R_positionRule);
             patternElement(true);
-            if (tok() == K_lookup) {
+            while (tok() == K_lookup) {
                 EXPECT(K_lookup);
                 EXPECT(T_LABEL);
             }

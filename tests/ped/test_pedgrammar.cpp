@@ -112,6 +112,8 @@ TEST(PedGrammar, RuleTypesAndMessages)
         {"pos lig f_i <anchor NULL> ligComponent <anchor NULL> mark @t ligComponent <anchor 2 2> mark @t';", 14, ""},
         {"pos base a <anchor NULL>;", 14, "syntax error at \";\" missing mark"},
         {"pos lig f_i <anchor 1 1> ligComponent;", 14, "syntax error at \"ligComponent\" missing mark"},
+        {"sub a' lookup L1 lookup L2 b' lookup L1 c';", 10, ""},
+        {"pos a' lookup L1 lookup L2 b' lookup L1;", 14, ""},
         {"pos a <1 2 3>;", 15, "syntax error at \">\""},
         {"ignore sub a b', c d';", 28, ""},
         {"ignore pos a, b c;", 28, ""},

@@ -235,10 +235,6 @@ TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
          "syntax error at \"[\" missing GCLASS"},
         {2, "feature kern {\n  lookupflag MarkAttachmentType [acutecomb];\n} kern;\n",
          "syntax error at \"[\" missing { NUM GCLASS }"},
-        {4,
-         "lookup A { sub a by b; } A;\nlookup B { sub b by c; } B;\n"
-         "feature calt {\n  sub a' lookup A lookup B x;\n} calt;\n",
-         "syntax error at \"lookup\" missing { by from \";\" }"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fea);
