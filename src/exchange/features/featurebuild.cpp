@@ -337,7 +337,10 @@ private:
     bool gdefWritten_ = false;
     std::map<uint16_t, uint16_t> glyphClasses_;
     std::map<uint16_t, std::vector<uint16_t>> attach_;
-    std::map<uint16_t, std::pair<int, std::vector<int16_t>>> carets_; // format, values
+    // Per ligature its carets by position (format 1) and by contour point
+    // (format 2): the first statement of each kind holds, and both go into
+    // its caret list, as feaLib keeps them.
+    std::map<uint16_t, std::pair<std::vector<int16_t>, std::vector<int16_t>>> carets_;
     void gdefTable(size_t list, int i);
     // name: the records of "table name", strings as stored (UTF-16 code units
     // of Windows and Unicode records in host order, bytes of the others).
@@ -369,6 +372,7 @@ private:
     std::vector<uint32_t> baseTags_[2];
     std::vector<BaseScriptValues> baseScripts_[2];
     bool baseGiven_ = false;
+    bool baseAxisGiven_[2] = {false, false}; // horizontal, vertical
     void baseTable(size_t list, int i);
     bool encodeBase(std::vector<uint8_t> *out);
     bool encodeName(std::vector<uint8_t> *out);
@@ -1048,17 +1052,24 @@ void Compiler::markClass(size_t list, int i)
     const std::vector<Token> t = tokens(list, i);
     Glyphs g;
     Anchor a;
+    bool anchored = false;
     for (size_t k = 0; k < t.size(); ++k) {
         if (t[k].kind == T_ITEM && st(list, t[k].item).type != PED_METRIC)
             glyphsOf(list, t[k].item, &g);
-        else if (t[k].kind == T_OTHER && t[k].text == "<" && !anchorAt(list, i, t, &k, &a))
-            return;
+        else if (t[k].kind == T_OTHER && t[k].text == "<") {
+            if (!anchorAt(list, i, t, &k, &a))
+                return;
+            anchored = true;
+        }
     }
     std::string className = name(s.sid);
     if (className.empty() || className[0] != '@')
         for (const Token &k : t)
             if (k.kind == T_WORD && !k.text.empty() && k.text[0] == '@')
                 className = k.text;
+    // A mark record has no empty anchor: the mark would attach nowhere.
+    if (anchored && !a.present)
+        return error(list, i, "mark class \"" + className + "\" with <anchor NULL>: a mark needs an anchor");
     Glyphs &into = classes_[className];
     auto &marks = markClasses_[className];
     std::unordered_set<uint16_t> present(into.begin(), into.end());
@@ -2608,8 +2619,10 @@ void Compiler::gdefTable(size_t list, int i)
                         if (std::find(points.begin(), points.end(), uint16_t(v)) == points.end())
                             points.push_back(uint16_t(v));
                     std::sort(points.begin(), points.end());
-                } else if (!carets_.count(x)) {
-                    carets_[x] = {w == "LigatureCaretByPos" ? 1 : 2, values};
+                } else {
+                    std::vector<int16_t> &kind = w == "LigatureCaretByPos" ? carets_[x].first : carets_[x].second;
+                    if (kind.empty())
+                        kind = values;
                 }
             }
         } else if (t[k].kind == T_WORD && w != "table" && w != "GDEF") {
@@ -2821,6 +2834,7 @@ void Compiler::baseTable(size_t list, int i)
         if (axis < 0)
             continue;
         if (w.size() > 12 && w.substr(w.find('.') + 1) == "BaseTagList") {
+            baseAxisGiven_[axis] = true;
             while (tagWord(k + 1))
                 baseTags_[axis].push_back(tagOf(t[++k].text.c_str()));
         } else if (w.substr(w.find('.') + 1) == "BaseScriptList") {
@@ -2885,6 +2899,25 @@ bool Compiler::encodeBase(std::vector<uint8_t> *out)
     }
     out->assign(bytes, bytes + length);
     std::free(bytes);
+    // The codec writes both axes; only those the file gives are kept. An
+    // axis's offsets are relative to its own table, so a kept one moves as a
+    // whole, up to where the other begins (or the end).
+    const uint32_t kHeader = 8; // version 1.0: no variation store
+    if ((!baseAxisGiven_[0] || !baseAxisGiven_[1]) && length >= kHeader) {
+        const std::vector<uint8_t> &b = *out;
+        const uint32_t at[2] = {uint32_t(b[4]) << 8 | b[5], uint32_t(b[6]) << 8 | b[7]};
+        std::vector<uint8_t> kept(out->begin(), out->begin() + kHeader);
+        for (int axis = 0; axis < 2; ++axis) {
+            kept[4 + 2 * axis] = kept[5 + 2 * axis] = 0;
+            const uint32_t end = at[1 - axis] > at[axis] ? at[1 - axis] : length;
+            if (!baseAxisGiven_[axis] || at[axis] < kHeader || at[axis] >= end)
+                continue;
+            kept[4 + 2 * axis] = uint8_t(kept.size() >> 8);
+            kept[5 + 2 * axis] = uint8_t(kept.size());
+            kept.insert(kept.end(), out->begin() + at[axis], out->begin() + end);
+        }
+        out->swap(kept);
+    }
     return true;
 }
 
@@ -2978,14 +3011,16 @@ bool Compiler::encodeGdef(std::vector<uint8_t> *out)
             if (!layoutPutOffset(&w, start + 4 + 2 * uint32_t(n++), start, pos, &status))
                 break;
             const uint32_t glyph = pos;
-            const std::vector<int16_t> &v = p.second.second;
-            layoutPutU16(&w, glyph, count16(v.size()));
-            pos = glyph + 2 + 2 * uint32_t(v.size());
-            for (size_t c = 0; c < v.size() && !status; ++c) {
+            const std::vector<int16_t> &byPos = p.second.first, &byIndex = p.second.second;
+            const size_t count = byPos.size() + byIndex.size();
+            layoutPutU16(&w, glyph, count16(count));
+            pos = glyph + 2 + 2 * uint32_t(count);
+            for (size_t c = 0; c < count && !status; ++c) {
                 if (!layoutPutOffset(&w, glyph + 2 + 2 * uint32_t(c), glyph, pos, &status))
                     break;
-                layoutPutU16(&w, pos, uint16_t(p.second.first));
-                layoutPutU16(&w, pos + 2, uint16_t(v[c]));
+                const bool index = c >= byPos.size();
+                layoutPutU16(&w, pos, index ? 2 : 1);
+                layoutPutU16(&w, pos + 2, uint16_t(index ? byIndex[c - byPos.size()] : byPos[c]));
                 pos += 4;
             }
         }

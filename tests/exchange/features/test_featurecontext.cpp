@@ -45,7 +45,8 @@ TEST(FeatureContext, ChainedRulesOfEveryFormDoWhatFeaLibsDo)
     // and class), multiple, deletion, ligature (of glyphs and of classes),
     // named lookups on two marked glyphs, ignore, values on marked glyphs,
     // and lookups of pair, mark-to-base and cursive positioning called in
-    // context.
+    // context; several lookups called in order at one marked glyph; an
+    // inline alternate lookup under the feature's lookupflag.
     const EffectCase cases[] = {
         {"alternates in context",
          "languagesystem DFLT dflt;\nfeature calt {\n  sub x y b' [m n] z from [b.alt1 b.alt2];\n"
@@ -70,6 +71,15 @@ TEST(FeatureContext, ChainedRulesOfEveryFormDoWhatFeaLibsDo)
          "  pos L' quoteright' -150;\n  pos T' lookup P1 [o c]' @ALL_MARKS' lookup MB;\n  pos x [m n]' lookup CU;\n"
          "  ignore pos s' t;\n  pos s' 30;\n} kern;\nfeature vkrn { pos a' 40 b; } vkrn;\n",
          "qr\nac\nbc\nde\ngh\nxfiy\nzfi\nzfl\nabc\nstu\ntu\nab\ncde\nxab\nL\u2019\nTo\u0301\nxmn\nst\ns\n"},
+        {"several lookups on one marked glyph",
+         "lookup L1 { sub a by a.alt1; } L1;\nlookup L2 { sub a.alt1 by a.sc; sub b by b.sc; } L2;\n"
+         "lookup P1 { pos T 10; } P1;\nlookup P2 { pos T o -30; } P2;\n"
+         "feature calt { sub a' lookup L1 lookup L2 b' lookup L2 c'; sub x a' lookup L2 lookup L1; } calt;\n"
+         "feature kern { pos T' lookup P1 lookup P2 o'; pos x T' lookup P1 lookup P1; } kern;\n",
+         "abc\nab\nxa\nxab\nTo\nxT\nT\n"},
+        {"alternates under a lookupflag",
+         "feature calt { lookupflag IgnoreMarks; sub x b' from [b.alt1 b.alt2]; } calt;\n",
+         "xb\nx\u0300b\nx\u0301\u0300b\nb\n"},
     };
     ScratchFolder dir("context");
     runEffectOracle({"font", dir.path.string()});

@@ -55,9 +55,12 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
 {
     // OS/2's window metrics parse (the table is not one the compile makes,
     // which it warns of);
-    // ligature carets go into GDEF in increasing order; a size feature alone
-    // makes a GPOS with its parameters and menu names; a language a later
-    // block excludes keeps what earlier blocks gave it.
+    // ligature carets go into GDEF in increasing order, a glyph's carets by
+    // position and by index both (the first statement of each kind); a size
+    // feature alone makes a GPOS with its parameters and menu names; a
+    // language a later block excludes keeps what earlier blocks gave it;
+    // BASE has the axes the file gives; a NULL anchor leaves a ligature
+    // component, a base or a mark without an anchor for a class.
     const struct {
         const char *name, *fea, *tables;
         std::string warnings; // on line 1
@@ -68,6 +71,28 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
          "GSUB", "table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
         {"carets", "table GDEF { LigatureCaretByPos f_f_l 600 250; LigatureCaretByIndex f_i 5 2; } GDEF;\n", "GDEF",
          ""},
+        {"carets of both kinds",
+         "table GDEF {\n  LigatureCaretByPos f_i 300 100;\n  LigatureCaretByIndex f_i 5 2;\n  LigatureCaretByIndex f_i 9;\n"
+         "  LigatureCaretByIndex f_f_l 7;\n  LigatureCaretByPos f_f_l 600 250;\n} GDEF;\n",
+         "GDEF", ""},
+        {"base horizontal",
+         "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120, hani ideo 0 -120;\n"
+         "} BASE;\n",
+         "BASE", ""},
+        {"base both axes",
+         "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120;\n"
+         "  VertAxis.BaseTagList romn ideo;\n  VertAxis.BaseScriptList hani ideo 50 0;\n} BASE;\n",
+         "BASE", ""},
+        {"null anchors",
+         "markClass acutecomb <anchor 0 500> @T;\nmarkClass gravecomb <anchor 0 -10> @B;\nfeature mark {\n"
+         "  pos ligature f_i <anchor 100 600> mark @T ligComponent <anchor NULL>;\n"
+         "  pos ligature f_l <anchor NULL> ligComponent <anchor 300 600> mark @T <anchor 300 -10> mark @B;\n"
+         "  pos ligature f_f_l <anchor NULL> ligComponent <anchor NULL> mark @T ligComponent <anchor 900 600> mark @T;\n"
+         "  pos ligature f_f_i <anchor 100 600> mark @T\n    ligComponent <anchor NULL>\n    ligComponent <anchor NULL>;\n"
+         "} mark;\nfeature mark {\n  pos base a <anchor NULL> mark @T <anchor 250 -10> mark @B;\n} mark;\n"
+         "feature mkmk {\n  pos mark gravecomb <anchor NULL> mark @T;\n  pos mark acutecomb <anchor 0 700> mark @T;\n"
+         "} mkmk;\n",
+         "GDEF GPOS", ""},
         {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name", ""},
         {"exclude",
          "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
@@ -210,10 +235,6 @@ TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
          "syntax error at \"[\" missing GCLASS"},
         {2, "feature kern {\n  lookupflag MarkAttachmentType [acutecomb];\n} kern;\n",
          "syntax error at \"[\" missing { NUM GCLASS }"},
-        {4,
-         "lookup A { sub a by b; } A;\nlookup B { sub b by c; } B;\n"
-         "feature calt {\n  sub a' lookup A lookup B x;\n} calt;\n",
-         "syntax error at \"lookup\" missing { by from \";\" }"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fea);
