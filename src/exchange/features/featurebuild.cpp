@@ -279,6 +279,13 @@ private:
     const std::vector<int> &children(size_t list, int i) const { return children_[list][size_t(i)]; }
     std::vector<Token> tokens(size_t list, int i) const;
     std::string where(size_t list, int i) const;
+    // Per text: where its lines start and its file's name, made at the first
+    // message on it, so that finding a line costs a search, not a count.
+    struct TextLines {
+        std::vector<uint32_t> starts;
+        std::string file;
+    };
+    mutable std::unordered_map<const PedTextBuffer *, TextLines> lines_;
 
     // Glyphs
     bool glyphOf(const std::string &glyphName, uint16_t *gid, size_t list, int at);
@@ -291,6 +298,14 @@ private:
     // What the compile leaves out but goes on without.
     void warning(size_t list, int i, const std::string &message);
     void repeated(size_t list, int i, const Repeats &r, const char *what, const char *verb);
+    // Warnings by kind: the first few are posted, the rest only counted.
+    struct WarningKind {
+        size_t count = 0;
+        std::string first;
+    };
+    std::map<std::string, WarningKind> warningKinds_;
+    std::vector<std::string> warningOrder_;
+    void warningsLeftOut();
     void ruleSub(size_t list, int i, const std::vector<Token> &t);
     void rulePos(size_t list, int i, const std::vector<Token> &t);
     void ruleAttach(size_t list, int i, const std::vector<Token> &t, size_t k);
@@ -384,6 +399,7 @@ private:
     std::vector<uint32_t> featureOrder_;
     // "language ... required": the feature a language system requires.
     std::map<LangSys, uint32_t> required_;
+    int registeredMax_ = -1; // the highest lookup number in any of features_'s lists
     bool errors_ = false;
     bool featureSeen_ = false; // a languagesystem after it holds only for the features after it
     std::string fileName_;
@@ -477,14 +493,24 @@ bool Compiler::parse(const std::string &path, int depth, const void *data, uint3
 std::string Compiler::where(size_t list, int i) const
 {
     const PedStatement &s = st(list, i);
-    int line = 1;
-    for (uint32_t k = 0; s.pstr && k < s.pos && k < s.pstr->count; ++k)
-        line += s.pstr->data[k] == '\n';
-    std::string file = fileName_;
-    for (uint32_t f = 0; f < pedContextFileCount(ctx_); ++f)
-        if (pedFileText(ctx_, int(f)) == s.pstr)
-            file = pedFileName(ctx_, int(f));
-    return " [" + file + " " + std::to_string(line) + "]";
+    auto it = lines_.find(s.pstr);
+    if (it == lines_.end()) {
+        TextLines t;
+        t.starts.push_back(0);
+        for (uint32_t k = 0; s.pstr && k < s.pstr->count; ++k)
+            if (s.pstr->data[k] == '\n')
+                t.starts.push_back(k + 1);
+        t.file = fileName_;
+        for (uint32_t f = 0; f < pedContextFileCount(ctx_); ++f)
+            if (pedFileText(ctx_, int(f)) == s.pstr)
+                if (const char *n = pedFileName(ctx_, int(f)))
+                    t.file = n;
+        it = lines_.emplace(s.pstr, std::move(t)).first;
+    }
+    const std::vector<uint32_t> &starts = it->second.starts;
+    // The line of pos: the number of line starts at or before it.
+    const size_t line = size_t(std::upper_bound(starts.begin(), starts.end(), s.pos) - starts.begin());
+    return " [" + it->second.file + " " + std::to_string(line) + "]";
 }
 
 void Compiler::error(size_t list, int i, const std::string &message)
@@ -493,9 +519,54 @@ void Compiler::error(size_t list, int i, const std::string &message)
     featureMessage(FEATURE_ERROR, "%s%s", message.c_str(), where(list, i).c_str());
 }
 
+namespace {
+// Warnings that differ only in the glyphs, names and numbers they name are
+// of one kind.
+constexpr size_t kWarningsOfAKind = 100;
+std::string warningKind(const std::string &message)
+{
+    std::string kind;
+    bool quoted = false;
+    for (char c : message) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted || std::isdigit(uint8_t(c)))
+            continue;
+        kind += c;
+    }
+    // "glyph "a" (and 3 more) ..." is the kind of "glyph "a" ...".
+    for (size_t at; (at = kind.find(" (and  more)")) != std::string::npos;)
+        kind.erase(at, 12);
+    return kind;
+}
+} // namespace
+
 void Compiler::warning(size_t list, int i, const std::string &message)
 {
-    featureMessage(FEATURE_WARNING, "%s%s", message.c_str(), where(list, i).c_str());
+    // Thousands of one kind would bury every other message: past the first
+    // hundred they are counted, and one line at the end says how many.
+    const std::string kind = warningKind(message);
+    WarningKind &k = warningKinds_[kind];
+    if (++k.count > kWarningsOfAKind)
+        return;
+    const std::string line = message + where(list, i);
+    if (k.count == 1) {
+        k.first = line;
+        warningOrder_.push_back(kind);
+    }
+    featureMessage(FEATURE_WARNING, "%s", line.c_str());
+}
+
+void Compiler::warningsLeftOut()
+{
+    for (const std::string &kind : warningOrder_) {
+        const WarningKind &k = warningKinds_[kind];
+        if (k.count > kWarningsOfAKind)
+            featureMessage(FEATURE_WARNING, "%zu more warnings of this kind not shown: %s", k.count - kWarningsOfAKind,
+                           k.first.c_str());
+    }
+    warningKinds_.clear();
+    warningOrder_.clear();
 }
 
 void Compiler::repeated(size_t list, int i, const Repeats &r, const char *what, const char *verb)
@@ -588,8 +659,9 @@ void Compiler::closeBlock(size_t list, int index)
             std::map<LangSys, std::vector<int>> merged = std::move(blocks_.back().earlier);
             for (const auto &ls : features_[b.tag]) {
                 std::vector<int> &v = merged[ls.first];
+                std::unordered_set<int> have(v.begin(), v.end());
                 for (int n : ls.second)
-                    if (std::find(v.begin(), v.end(), n) == v.end())
+                    if (have.insert(n).second)
                         v.push_back(n);
             }
             features_[b.tag] = std::move(merged);
@@ -615,9 +687,13 @@ Lookup *Compiler::newLookup(bool gpos, int type, uint32_t flag)
 
 void Compiler::registerLookup(Block &f, int lookup)
 {
+    // A lookup newer than all registered so far is in no list yet: a feature
+    // of thousands of lookup blocks is not searched once per block.
+    const bool fresh = lookup > registeredMax_;
+    registeredMax_ = std::max(registeredMax_, lookup);
     for (const LangSys &ls : f.langSys) {
         std::vector<int> &v = features_[f.tag][ls];
-        if (std::find(v.begin(), v.end(), lookup) == v.end())
+        if (fresh || std::find(v.begin(), v.end(), lookup) == v.end())
             v.push_back(lookup);
     }
 }
@@ -3080,6 +3156,7 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
     checkAaltReferences();
     buildAalt();
     sizeNames();
+    warningsLeftOut();
     // Table-wide lookup numbers, in order of creation, aalt's first.
     int gsub = 0, gpos = 0;
     for (bool first : {true, false})

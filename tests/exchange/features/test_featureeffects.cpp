@@ -229,3 +229,27 @@ TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
         EXPECT_TRUE(found) << compiled->messages.all();
     }
 }
+
+TEST(FeatureEffects, PastAHundredWarningsOfAKindOneLineCountsTheRest)
+{
+    // 130 lookups of two rules for one glyph, and three of another kind:
+    // the first hundred of the first kind with their lines, then one line
+    // for the other 30, after every warning shown.
+    std::string fea = "languagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\n"
+                      "languagesystem DFLT dflt;\nfeature smcp {\n";
+    for (int k = 0; k < 130; ++k)
+        fea += "  lookup L" + std::to_string(k) + " { sub a by a.sc; sub a by b.sc; } L" + std::to_string(k) + ";\n";
+    fea += "} smcp;\n";
+    auto compiled = compile("hundred", fea);
+    EXPECT_EQ(compiled->rc, 0) << compiled->messages.all().substr(0, 2000);
+    const std::vector<std::string> warnings = linesAt(compiled->messages, "[WARNING]");
+    ASSERT_EQ(warnings.size(), 3u + 100u + 1u) << compiled->messages.all().substr(0, 2000);
+    const std::string twice = "HOT [WARNING] languagesystem DFLT dflt given twice; the second is left out [";
+    const std::string rule = "HOT [WARNING] glyph \"a\" substituted twice in one lookup; the first rule is kept [";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(warnings[size_t(k)], twice + compiled->fea + " " + std::to_string(k + 2) + "]");
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(warnings[size_t(k + 3)], rule + compiled->fea + " " + std::to_string(k + 6) + "]");
+    EXPECT_EQ(warnings.back(), "HOT [WARNING] 30 more warnings of this kind not shown: glyph \"a\" substituted twice "
+                               "in one lookup; the first rule is kept [" + compiled->fea + " 6]");
+}
