@@ -137,6 +137,66 @@ TEST(FeatureContext, LookupBlocksInAFeatureTakeItsLookupflag)
         compileAndCompare(dir, c);
 }
 
+TEST(FeatureContext, ScriptAndLanguageInALookupBlockOfAFeatureAreTheFeatures)
+{
+    // They set the feature's language systems there as between its rules: a
+    // lookup without rules yet holds for the new ones only; one with rules
+    // ends, and the block's later rules make another lookup of the name,
+    // which a later reference calls. script sets the flag back to 0.
+    const EffectCase cases[] = {
+        {"script before the rules",
+         "languagesystem DFLT dflt;\nlanguagesystem grek dflt;\n"
+         "feature test { lookup L { script grek; sub a by b; } L; } test;\n",
+         nullptr},
+        {"script and language between the rules",
+         "languagesystem DFLT dflt;\nlanguagesystem grek dflt;\n"
+         "feature test {\n  lookupflag IgnoreMarks;\n"
+         "  lookup L { sub c by d; script grek; sub a by b; language TRK; sub e by f; } L;\n  sub x by y;\n} test;\n"
+         "feature ss01 { lookup L; } ss01;\n",
+         nullptr},
+        {"language excluding the default, then a flag",
+         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
+         "feature smcp {\n  sub a by a.sc;\n  lookup L { script latn; language TRK exclude_dflt; lookupflag IgnoreMarks;"
+         " sub i' j by i.alt1; } L;\n  sub b by b.sc;\n} smcp;\n",
+         nullptr},
+    };
+    ScratchFolder dir("scripts");
+    runEffectOracle({"font", dir.path.string()});
+    for (const EffectCase &c : cases)
+        compileAndCompare(dir, c);
+}
+
+TEST(FeatureContext, IncludesInsideBlocksAreReadAsTheirStatements)
+{
+    // A file included in a feature holds its rules and lookup blocks, one in
+    // a lookup block its rules; one included at the top stays a file of its
+    // own. Their warnings name the included file and its line.
+    ScratchFolder dir("included");
+    runEffectOracle({"font", dir.path.string()});
+    dir.write("part.fea", "# rules of a feature\nsub a by a.sc;\nlookup INNER { sub b by b.sc; } INNER;\n"
+                          "script latn;\nsub c by c.sc;");
+    dir.write("rules.fea", "sub d by d.sc;\ninclude(more.fea);\n");
+    dir.write("more.fea", "sub e by e.sc;\n");
+    dir.write("top.fea", "feature c2sc { sub A by a.sc; } c2sc;\n");
+    const EffectCase c = {
+        "in a feature, in a lookup block, nested, at the top",
+        "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nfeature smcp {\n  include(part.fea);\n"
+        "  lookup L { include(rules.fea); sub f by f.sc; } L;\n} smcp;\ninclude(top.fea);\n",
+        "abcdef\nA\n"};
+    compileAndCompare(dir, c);
+
+    dir.write("more.fea", "sub e by e.sc;\n\nsub e by e.alt1;\n");
+    const std::string fea = dir.write("case.fea", c.fea);
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    ASSERT_EQ(m.lines.size(), 2u) << m.all();
+    EXPECT_EQ(m.lines[0], "HOT [WARNING] glyph \"e\" substituted twice in one lookup; the first rule is kept ["
+                              + dir.file("more.fea") + " 3]");
+}
+
 TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)
 {
     // Each of these but the last two was dropped without a word: a lookup or

@@ -178,6 +178,15 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
         {"twice", 2, "languagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\n",
          "languagesystem DFLT dflt given twice; the second is left out",
          "languagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\n"},
+        {"twice, a tag of three letters", 3,
+         "languagesystem DFLT dflt;\nlanguagesystem latn TRK;\nlanguagesystem latn TRK;\n"
+         "feature smcp { sub a by A; } smcp;\n",
+         "languagesystem latn TRK given twice; the second is left out",
+         "languagesystem DFLT dflt;\nlanguagesystem latn TRK;\nfeature smcp { sub a by A; } smcp;\n"},
+        {"late, a tag of three letters", 3,
+         "languagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\nlanguagesystem latn TRK;\n"
+         "feature c2sc { sub A by a; } c2sc;\n",
+         "languagesystem latn TRK after a feature block: it holds only for the features after it", ""},
         {"aaltscript", 4,
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  script latn;\n} aalt;\n",
          "script statement in feature aalt left out: aalt holds for the file's language systems",
@@ -248,5 +257,65 @@ TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
                     || (l.find(c.named) != std::string::npos && l.size() >= at.size()
                         && l.compare(l.size() - at.size(), at.size(), at) == 0);
         EXPECT_TRUE(found) << compiled->messages.all();
+    }
+}
+
+TEST(FeatureEffects, PastAHundredWarningsOfAKindOneLineCountsTheRest)
+{
+    // 130 lookups of two rules for one glyph, and three of another kind:
+    // the first hundred of the first kind with their lines, then one line
+    // for the other 30, after every warning shown.
+    std::string fea = "languagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\n"
+                      "languagesystem DFLT dflt;\nfeature smcp {\n";
+    for (int k = 0; k < 130; ++k)
+        fea += "  lookup L" + std::to_string(k) + " { sub a by a.sc; sub a by b.sc; } L" + std::to_string(k) + ";\n";
+    fea += "} smcp;\n";
+    auto compiled = compile("hundred", fea);
+    EXPECT_EQ(compiled->rc, 0) << compiled->messages.all().substr(0, 2000);
+    const std::vector<std::string> warnings = linesAt(compiled->messages, "[WARNING]");
+    ASSERT_EQ(warnings.size(), 3u + 100u + 1u) << compiled->messages.all().substr(0, 2000);
+    const std::string twice = "HOT [WARNING] languagesystem DFLT dflt given twice; the second is left out [";
+    const std::string rule = "HOT [WARNING] glyph \"a\" substituted twice in one lookup; the first rule is kept [";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(warnings[size_t(k)], twice + compiled->fea + " " + std::to_string(k + 2) + "]");
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(warnings[size_t(k + 3)], rule + compiled->fea + " " + std::to_string(k + 6) + "]");
+    EXPECT_EQ(warnings.back(), "HOT [WARNING] 30 more warnings of this kind not shown: glyph \"a\" substituted twice "
+                               "in one lookup; the first rule is kept [" + compiled->fea + " 6]");
+}
+
+TEST(FeatureEffects, StatementsOutOfPlaceAndBrokenTablesAreNamedWithTheirLine)
+{
+    // A feature reference outside aalt is refused, as feaLib refuses it; a
+    // table block with a syntax error is named in its warning (the tables
+    // the compile makes are left to the syntax error alone).
+    const struct {
+        const char *name;
+        int line;
+        const char *fea;
+        const char *message; // null: no line names the table
+    } cases[] = {
+        {"feature reference in a feature", 3,
+         "feature smcp { sub a by a.sc; } smcp;\nfeature liga {\n  feature smcp;\n  sub f i by f_i;\n} liga;\n",
+         "HOT [ERROR] feature reference outside of feature aalt: feature smcp;"},
+        {"feature reference in a lookup of a feature", 2,
+         "feature smcp { sub a by a.sc; } smcp;\nfeature liga { lookup L { feature smcp; sub f i by f_i; } L; } liga;\n",
+         "HOT [ERROR] feature reference outside of feature aalt: feature smcp;"},
+        {"feature reference in a lookup", 2, "lookup L {\n  feature smcp;\n  sub a by b;\n} L;\n",
+         "HOT [ERROR] feature reference outside of feature aalt: feature smcp;"},
+        {"OS/2 with a syntax error", 2, "feature liga { sub f i by f_i; } liga;\ntable OS/2 { FSType 0 } OS/2;\n",
+         "HOT [WARNING] table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
+        {"GDEF with a syntax error", 1, "table GDEF { Foo; } GDEF;\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compiled = compile("outofplace", c.fea);
+        EXPECT_EQ(compiled->rc, 1);
+        if (c.message)
+            EXPECT_TRUE(compiled->messages.has(std::string(c.message) + " [" + compiled->fea + " "
+                                               + std::to_string(c.line) + "]"))
+                << compiled->messages.all();
+        else
+            EXPECT_FALSE(compiled->messages.has("table ")) << compiled->messages.all();
     }
 }
