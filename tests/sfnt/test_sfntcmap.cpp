@@ -856,9 +856,18 @@ TEST(CmapCodec, VariationSequenceFile)
     EXPECT_EQ(mapsOf(out), (Maps{{0x845B, 0xE0100, 77}, {0x845B, 0xE0101, 90}, {0x8FBB, 0xE0100, 78}}));
     ttcmapUvsFreeCodeGidList(&out);
     EXPECT_EQ(out.entries, nullptr);
+    // The lines that give nothing, comments and blank lines aside.
+    uint32_t skipped = 99;
+    ASSERT_EQ(ttcmapUvsReadCodeGidList(path, &cids, &names, &out, &skipped), 0);
+    EXPECT_EQ(out.count, 3u);
+    EXPECT_EQ(skipped, 4u);
+    ttcmapUvsFreeCodeGidList(&out);
     unlink(path);
     EXPECT_EQ(ttcmapUvsAllocCodeGidList("/nonexistent/uvs.txt", &cids, &names, &out), 0);
     EXPECT_EQ(out.count, 0u);
+    skipped = 99;
+    EXPECT_EQ(ttcmapUvsReadCodeGidList("/nonexistent/uvs.txt", &cids, &names, &out, &skipped), 0);
+    EXPECT_EQ(skipped, 0u);
     uclClear(&cids);
     uclClear(&names);
 }
