@@ -115,8 +115,8 @@ void coverageList(FILE *file, const std::vector<uint16_t> &list, const char *clo
 void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
                         const FeaGlyphs &glyphs, FILE *file)
 {
-    if (sub->SubstFormat == 1) {
-        feaNote(file, "        Sorry, Contextual Positioning Subtable Format 1 not implemented yet.\n");
+    if (sub->SubstFormat == 1 || sub->SubstFormat == 3) {
+        dumpRawContext2fea(2, 7, L, S, lookups, sub, glyphs, file);
         return;
     }
     const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
@@ -252,7 +252,7 @@ void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *l
                                 const FeaGlyphs &glyphs, FILE *file)
 {
     if (sub->SubstFormat == 1) {
-        feaNote(file, "            Sorry, Chaining Contextual Positioning Subtable Format 1 not implemented yet.\n");
+        dumpRawContext2fea(2, 8, L, S, lookups, sub, glyphs, file);
         return;
     }
     if (sub->SubstFormat == 2 && sub->subtable) {

@@ -32,11 +32,13 @@ void classHead(char *head, size_t size, uint32_t L, uint32_t S, int32_t c)
 void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
                              const FeaGlyphs &glyphs, FILE *file)
 {
-    const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
-    if (sub->SubstFormat != 2 || !st) {
-        printf("<dumpSubTableContext2fea> Only SubstFormat 2 is supported -  got %d\n", sub->SubstFormat);
+    if (sub->SubstFormat == 1 || sub->SubstFormat == 3) {
+        dumpRawContext2fea(1, 5, L, S, lookups, sub, glyphs, file);
         return;
     }
+    const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
+    if (sub->SubstFormat != 2 || !st)
+        return;
     ExpandedClassDef *e = ExpandClassDefinitionTable(st->classDefFormat, st->classDef, glyphs.count);
     if (!e) {
         feaNote(file, "ERROR: class definition of format %d cannot be read\n", st->classDefFormat);
@@ -344,7 +346,7 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
                                      const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file)
 {
     if (sub->SubstFormat == 1) {
-        printf("<dumpSubTableChainingContext2fea> Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n");
+        dumpRawContext2fea(1, 6, L, S, lookups, sub, glyphs, file);
         return;
     }
     if (sub->SubstFormat == 2 && sub->subtable) {
@@ -352,10 +354,8 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
                                        glyphs, file);
         return;
     }
-    if (sub->SubstFormat != 3 || !sub->subtable) {
-        printf("Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", sub->SubstFormat);
+    if (sub->SubstFormat != 3 || !sub->subtable)
         return;
-    }
     const auto *st = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
     std::vector<std::vector<uint16_t>> back, input, ahead;
     if (!feaChainCoveragesKept(file, st, glyphs, back, input, ahead))
