@@ -22,6 +22,25 @@ void lookupAt(FILE *file, uint32_t position, const SequenceLookupRecord *records
         }
 }
 
+// Whether a position of the rule applies more lookups than its first, which
+// a chaining rule leaves out.
+bool severalAtOnePosition(const SequenceLookupRecord *records, uint32_t count)
+{
+    for (uint32_t r = 1; r < count; ++r)
+        for (uint32_t e = 0; e < r; ++e)
+            if (records[e].sequenceIndex == records[r].sequenceIndex)
+                return true;
+    return false;
+}
+
+void sayLaterLookupsLost(FILE *file, uint32_t L, uint32_t S)
+{
+    feaLoss(file,
+            "subtable %u of lookup GSUB_LOOKUP_%05u applies several lookups at one position of a rule: the file "
+            "keeps the first of them there",
+            S, L);
+}
+
 void classHead(char *head, size_t size, uint32_t L, uint32_t S, int32_t c)
 {
     snprintf(head, size, "    @cc_%u_%u_match_%d = [", L, S, c);
@@ -305,6 +324,7 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
     // The input class of every glyph, so that a set's first position lists
     // only the covered glyphs of its own class.
     uint16_t *inputClass = static_cast<uint16_t *>(calloc(65536, sizeof(uint16_t)));
+    bool several = false;
     if (defs[1] && inputClass)
         for (int32_t i = 0; i < defs[1]->numGIDs; ++i)
             inputClass[defs[1]->pGIDs[i]] = defs[1]->pClassValues[i];
@@ -316,9 +336,13 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
         if (!n)
             continue;
         const ChainContextClassSet &set = st->chainClassSets[k];
-        for (uint32_t r = 0; r < set.ruleCount; ++r)
+        for (uint32_t r = 0; r < set.ruleCount; ++r) {
             dumpChainSubClassRule2fea(set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
+            several = several || severalAtOnePosition(set.rules[r].lookupRecords, set.rules[r].lookupCount);
+        }
     }
+    if (several)
+        sayLaterLookupsLost(file, L, S);
     free(inputClass);
     free(first);
     free(coverage);
@@ -370,4 +394,6 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
     for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
         coverageItem(file, ahead[a], "] ", glyphs);
     fputs(";\n", file);
+    if (severalAtOnePosition(st->substLookupRecords, st->substCount))
+        sayLaterLookupsLost(file, L, S);
 }

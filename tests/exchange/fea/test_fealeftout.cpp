@@ -149,6 +149,26 @@ TEST(FeaLeftOut, WhatTheExportLeavesOutIsNotedAndBreaksStandOnlyBetweenRules)
     EXPECT_EQ(out.find("nknown"), std::string::npos) << out;
 }
 
+TEST(FeaLeftOut, ASecondLookupAtOnePositionOfAChainingRuleIsNoted)
+{
+    // Chaining format 3: input 1, lookups 1 and then 2 at its position.
+    const SubtableWriter chain = [](LayoutAsm &a, const std::string &s) {
+        a.w({3, 0, 1}).off(s + "c", s).w({0, 2, 0, 1, 0, 2});
+        coverage(a, s + "c", {1});
+    };
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {0}}},
+                                {{6, 0, {chain}}, {1, 0, {plain(false)}}, {1, 0, {plain(false)}}}),
+                    false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(4);
+    std::vector<std::string> losses;
+    const std::string text = lookupText(d, names.glyphs(), nullptr, nullptr, &losses);
+    const std::string loss = "subtable 0 of lookup GSUB_LOOKUP_00000 applies several lookups at one position of a "
+                             "rule: the file keeps the first of them there";
+    EXPECT_EQ(lookupBody(text, "GSUB", 0), "    sub [\\g1 ]' lookup GSUB_LOOKUP_00001 ;\n# " + loss + "\n");
+    EXPECT_EQ(losses, (std::vector<std::string>{loss}));
+}
+
 TEST(FeaLeftOut, AFormatTheLayoutModelDoesNotReadIsNotedWithItsLookup)
 {
     // Single positioning of format 3, which no font has.
