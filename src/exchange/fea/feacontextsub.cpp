@@ -12,11 +12,11 @@
 namespace {
 
 void lookupAt(FILE *file, uint32_t position, const SequenceLookupRecord *records, uint32_t count,
-              const LookupListTable *lookups, bool all, const char *format)
+              const LookupListTable *lookups, bool all, const char *format, uint16_t kind = 1)
 {
     for (uint32_t r = 0; r < count; ++r)
         if (records[r].sequenceIndex == position) {
-            feaPutLookup(file, 1, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, format);
+            feaPutLookup(file, kind, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, format);
             if (!all)
                 return;
         }
@@ -258,7 +258,8 @@ int chainPatternRules(uint32_t L, uint32_t S, const LookupListTable *lookups, co
     return 0;
 }
 
-void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, uint32_t S,
+// GSUB (kind 1) keeps the first lookup at a position, GPOS every one.
+void dumpChainSubClassRule2fea(uint16_t kind, const ChainContextClassRule &rule, uint32_t L, uint32_t S,
                                const uint16_t *firstGlyphs, int32_t firstCount, const LookupListTable *lookups,
                                const std::vector<bool> emptied[3], const FeaGlyphs &glyphs, FILE *file)
 {
@@ -271,7 +272,8 @@ void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, ui
         lost = lost || feaEmptiedClass(emptied[2], rule.lookaheadClasses[a]);
     if (lost)
         return;
-    fputs(rule.lookupCount ? "\n    sub " : "\n    ignore sub ", file);
+    const char *verb = kind == 2 ? "pos" : "sub";
+    fprintf(file, rule.lookupCount ? "\n    %s " : "\n    ignore %s ", verb);
     for (uint32_t b = rule.backtrackGlyphCount; b-- > 0;)
         fprintf(file, "@cc_%u_%u_back_%u ", L, S, rule.backtrackClasses[b]);
     fputc('[', file);
@@ -280,10 +282,10 @@ void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, ui
         fputc(' ', file);
     }
     fputs("]' ", file);
-    lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, false, "lookup %s ");
+    lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, kind == 2, "lookup %s ", kind);
     for (uint32_t p = 1; p < rule.inputGlyphCount; ++p) {
         fprintf(file, "@cc_%u_%u_input_%u' ", L, S, rule.inputClasses[p - 1]);
-        lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, false, "lookup %s ");
+        lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, kind == 2, "lookup %s ", kind);
     }
     for (uint32_t a = 0; a < rule.lookaheadGlyphCount; ++a)
         fprintf(file, "@cc_%u_%u_ahead_%u ", L, S, rule.lookaheadClasses[a]);
@@ -291,11 +293,12 @@ void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, ui
     fflush(file);
 }
 
-int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
-                                   const ChainContextFormat2Subtable *st, const FeaGlyphs &glyphs, FILE *file)
+} // namespace
+
+void feaChainClassRules2fea(uint16_t kind, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                            const ChainContextFormat2Subtable *st, ExpandedClassDef *defs[3], const FeaGlyphs &glyphs,
+                            FILE *file)
 {
-    fputs("\n", file);
-    ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
     const uint16_t formats[3] = {st->backtrackClassDefFormat, st->inputClassDefFormat, st->lookaheadClassDefFormat};
     const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
     const char *kinds[3] = {"back", "input", "ahead"};
@@ -337,15 +340,25 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
             continue;
         const ChainContextClassSet &set = st->chainClassSets[k];
         for (uint32_t r = 0; r < set.ruleCount; ++r) {
-            dumpChainSubClassRule2fea(set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
+            dumpChainSubClassRule2fea(kind, set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
             several = several || severalAtOnePosition(set.rules[r].lookupRecords, set.rules[r].lookupCount);
         }
     }
-    if (several)
+    if (several && kind == 1)
         sayLaterLookupsLost(file, L, S);
     free(inputClass);
     free(first);
     free(coverage);
+}
+
+namespace {
+
+int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
+                                   const ChainContextFormat2Subtable *st, const FeaGlyphs &glyphs, FILE *file)
+{
+    fputs("\n", file);
+    ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
+    feaChainClassRules2fea(1, L, S, lookups, st, defs, glyphs, file);
     const int result = chainPatternRules(L, S, lookups, st, defs, glyphs, file);
     for (ExpandedClassDef *&d : defs)
         FreeExpandedClassDef(&d);

@@ -789,6 +789,23 @@ void BlockWriter::writeBlock(uint32_t i)
         rulesBefore = rulesBefore || rules;
         classPairsBefore = classPairsBefore || (classPairs && rules);
     }
+    // Compilers take no call of a lookup without rules (feaLib stops, others
+    // point at no lookup): one rule that changes nothing keeps it.
+    if (lookup.subTableCount && !rulesBefore) {
+        uint32_t any = 0;
+        while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
+            ++any;
+        fputs("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n", file);
+        fputs(kind == 2 ? "    pos " : "    sub ", file);
+        feaPutGlyph(file, glyphs, any);
+        if (kind == 2) {
+            fputs(" <0 0 0 0>;\n", file);
+        } else {
+            fputs(" by ", file);
+            feaPutGlyph(file, glyphs, any);
+            fputs(";\n", file);
+        }
+    }
     fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
 }
 

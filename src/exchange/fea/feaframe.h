@@ -58,3 +58,10 @@ inline bool feaEmptiedClass(const std::vector<bool> &emptied, uint32_t c) { retu
 // false, and the loss said, when its bytes cannot be read.
 bool dumpRawContext2fea(uint16_t kind, uint16_t lookupType, uint32_t L, uint32_t S, const LookupListTable *lookups,
                         const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file);
+// The classes (defs receives their expansions, for the caller to free) and
+// the class rules of a chaining format 2 subtable of GSUB (kind 1) or GPOS
+// (2), one rule per class rule, its first position the covered glyphs of
+// its set's class.
+void feaChainClassRules2fea(uint16_t kind, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                            const ChainContextFormat2Subtable *st, ExpandedClassDef *defs[3], const FeaGlyphs &glyphs,
+                            FILE *file);

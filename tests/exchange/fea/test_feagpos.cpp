@@ -223,10 +223,12 @@ TEST(FeaFrame, UnusedLookupsComeFirstAndBlocksCarryTheirBannerFlagAndSubtableLin
                                 "    pos \\g2 \\g1 <0 0 6 0>;\n} GPOS_LOOKUP_00000;\n"),
               std::string::npos)
         << text;
-    // Type 10: the frame and its flag line, and the loss.
+    // Type 10: the frame and its flag line, the loss, and a rule that
+    // changes nothing in place of the lookup's.
     EXPECT_EQ(lookupBody(text, "GPOS", 2),
               "# subtable 0 of lookup GPOS_LOOKUP_00002 (lookup type 10) is left out: the lookup type is not one of "
-              "the table's\n");
+              "the table's\n    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n"
+              "    pos \\g0 <0 0 0 0>;\n");
     // No subtables: no lookupflag line.
     EXPECT_NE(text.find("lookup GPOS_LOOKUP_00003 \n{\n} GPOS_LOOKUP_00003;\n"), std::string::npos);
     EXPECT_NE(text.find("\n\n\n#***** Done. ******\n"), std::string::npos);
@@ -472,7 +474,7 @@ TEST(FeaGpos, GlyphIdsPastTheNamesAndLookupIndicesPastTheListAreCaught)
               std::string::npos);
 }
 
-TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndShortChainClassSetsStop)
+TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndAChainWithoutRulesKeepsItsLookup)
 {
     const SubtableWriter context = [](LayoutAsm &a, const std::string &s) {
         a.w({2}).off(s + "c", s).off(s + "d", s).w({1}).off(s + "s0", s);
@@ -496,7 +498,8 @@ TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndShortChainClassSetsStop)
     EXPECT_EQ(lookupBody(text, "GPOS", 0), "    @cc_0_0_match_0 = [\\g0 \\g2 ];\n    @cc_0_0_match_1 = [\\g1 ];\n"
                                             "    pos @cc_0_0_match_0'  @cc_0_0_match_1' lookup GPOS_LOOKUP_00001 ;\n");
     EXPECT_EQ(lookupBody(text, "GPOS", 1), "\n    @cc_1_0_input_1 = [\\g1 ];\n"
-                                            "#                 ERROR: ChainPosClassSetCount == 2 expected\n");
+                                            "    # No rule of this lookup is written; this one, which changes "
+                                            "nothing, keeps it.\n    pos \\g0 <0 0 0 0>;\n");
 }
 
 TEST(FeaClasses, ClassDefinitionsExpandWithTheirClassZeroGlyphs)

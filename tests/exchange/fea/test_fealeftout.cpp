@@ -139,14 +139,44 @@ TEST(FeaLeftOut, WhatTheExportLeavesOutIsNotedAndBreaksStandOnlyBetweenRules)
     const std::string reverse = "subtable 0 of lookup GSUB_LOOKUP_00000 (GSUB_LOOKUP_TYPE_REVERSE_CHAINING_SINGLE, "
                                 "format 1) is left out: the export does not write reverse chaining substitutions",
                       glyph = "glyph '-x' is left out of every rule and class: the syntax cannot write its name";
-    EXPECT_EQ(lookupBody(text, "GSUB", 0), "# " + reverse + "\n");
+    // A lookup without rules gets one that changes nothing, so that calls
+    // and features may still name it.
+    const std::string keeper = "    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n"
+                               "    sub \\g0 by \\g0;\n";
+    EXPECT_EQ(lookupBody(text, "GSUB", 0), "# " + reverse + "\n" + keeper);
     const std::string rule = "    sub [\\g1 \\g2]' \\g3' lookup GSUB_LOOKUP_00003 ;\n";
     EXPECT_EQ(lookupBody(text, "GSUB", 1), rule + "# " + glyph + "\n subtable;\n" + rule);
     // No rule at all: no break either, which a compiler could not take.
-    EXPECT_EQ(lookupBody(text, "GSUB", 2), "");
+    EXPECT_EQ(lookupBody(text, "GSUB", 2), keeper);
     EXPECT_EQ(losses, (std::vector<std::string>{reverse, glyph}));
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.find("nknown"), std::string::npos) << out;
+}
+
+TEST(FeaLeftOut, ChainingPositioningClassRulesAreWrittenAsTheyStand)
+{
+    // Input classes: glyph 1 class 1, glyph 2 class 2; backtrack class 1 =
+    // glyph 4. Set 1: back 1, input (1), lookup 1; set 2: input (2, 1),
+    // lookup 1 at both positions.
+    const SubtableWriter chain = [](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).off(s + "b", s).off(s + "i", s).off("", s).w({3}).off("", s).off(s + "s1", s).off(
+            s + "s2", s);
+        coverage(a, s + "c", {1, 2});
+        a.label(s + "b").w({1, 4, 1, 1});
+        a.label(s + "i").w({1, 1, 2, 1, 2});
+        a.label(s + "s1").w({1}).off(s + "r1", s + "s1");
+        a.label(s + "r1").w({1, 1, 1, 0, 1, 0, 1});
+        a.label(s + "s2").w({1}).off(s + "r2", s + "s2");
+        a.label(s + "r2").w({0, 2, 1, 0, 2, 0, 1, 1, 1});
+    };
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {}}}, {{"kern", {0}}}, {{8, 0, {chain}}, {1, 0, {plain(true)}}}),
+                    true);
+    ASSERT_EQ(d.rc, 0);
+    Names names(5);
+    EXPECT_EQ(lookupBody(lookupText(d, names.glyphs()), "GPOS", 0),
+              "\n    @cc_0_0_back_1 = [\\g4 ];\n    @cc_0_0_input_1 = [\\g1 ];\n    @cc_0_0_input_2 = [\\g2 ];\n"
+              "\n    pos @cc_0_0_back_1 [\\g1 ]' lookup GPOS_LOOKUP_00001 ;\n\n"
+              "\n    pos [\\g2 ]' lookup GPOS_LOOKUP_00001 @cc_0_0_input_1' lookup GPOS_LOOKUP_00001 ;\n\n");
 }
 
 TEST(FeaLeftOut, ASecondLookupAtOnePositionOfAChainingRuleIsNoted)
