@@ -19,8 +19,21 @@ struct RawRule {
     std::vector<SequenceLookupRecord> records;
 };
 
+// Glyph and lookup entries one subtable may expand to: rules and coverages
+// the bytes share can name far more than the bytes hold.
+// A rule counts four besides its entries.
+constexpr size_t kEntryBudget = size_t(1) << 20;
+
+bool spend(size_t *budget, size_t n)
+{
+    if (n > *budget)
+        return false;
+    *budget -= n;
+    return true;
+}
+
 // The glyphs of the coverage at offset, in coverage order.
-bool rawCoverage(const uint8_t *bytes, size_t length, size_t offset, std::vector<uint16_t> &out)
+bool rawCoverage(const uint8_t *bytes, size_t length, size_t offset, std::vector<uint16_t> &out, size_t *budget)
 {
     SfntCursor c = sfntCursor(bytes, length, offset);
     const uint16_t format = sfntU16(&c);
@@ -29,7 +42,7 @@ bool rawCoverage(const uint8_t *bytes, size_t length, size_t offset, std::vector
     if (c.failed || (format != 1 && format != 2))
         return false;
     if (format == 1) {
-        if (!sfntFits(&c, size_t(count) * 2))
+        if (!sfntFits(&c, size_t(count) * 2) || !spend(budget, count))
             return false;
         for (uint32_t i = 0; i < count; ++i)
             out.push_back(sfntU16(&c));
@@ -41,7 +54,7 @@ bool rawCoverage(const uint8_t *bytes, size_t length, size_t offset, std::vector
         const uint16_t first = sfntU16(&c);
         const uint16_t last = sfntU16(&c);
         sfntU16(&c); // the start index follows from the order of the ranges
-        if (last < first)
+        if (last < first || !spend(budget, size_t(last - first) + 1))
             return false;
         for (uint32_t g = first; g <= last; ++g)
             out.push_back(uint16_t(g));
@@ -49,10 +62,10 @@ bool rawCoverage(const uint8_t *bytes, size_t length, size_t offset, std::vector
     return !c.failed;
 }
 
-void rawSequence(SfntCursor *c, uint32_t count, std::vector<std::vector<uint16_t>> &out)
+void rawSequence(SfntCursor *c, uint32_t count, std::vector<std::vector<uint16_t>> &out, size_t *budget)
 {
     out.clear();
-    if (!sfntFits(c, size_t(count) * 2)) {
+    if (!sfntFits(c, size_t(count) * 2) || !spend(budget, count)) {
         c->failed = true;
         return;
     }
@@ -60,10 +73,10 @@ void rawSequence(SfntCursor *c, uint32_t count, std::vector<std::vector<uint16_t
         out.push_back({sfntU16(c)});
 }
 
-void rawRecords(SfntCursor *c, uint32_t count, std::vector<SequenceLookupRecord> &out)
+void rawRecords(SfntCursor *c, uint32_t count, std::vector<SequenceLookupRecord> &out, size_t *budget)
 {
     out.clear();
-    if (!sfntFits(c, size_t(count) * 4)) {
+    if (!sfntFits(c, size_t(count) * 4) || !spend(budget, size_t(count) + 1)) {
         c->failed = true;
         return;
     }
@@ -77,13 +90,13 @@ void rawRecords(SfntCursor *c, uint32_t count, std::vector<SequenceLookupRecord>
 
 // Format 1: per covered glyph a rule set; each rule of the set names the
 // glyphs after the first (and, chained, the context on both sides).
-bool glyphRules(const uint8_t *bytes, size_t length, bool chained, std::vector<RawRule> &rules)
+bool glyphRules(const uint8_t *bytes, size_t length, bool chained, std::vector<RawRule> &rules, size_t *budget)
 {
     SfntCursor c = sfntCursor(bytes, length, 2);
     const uint16_t coverageOffset = sfntU16(&c);
     const uint16_t setCount = sfntU16(&c);
     std::vector<uint16_t> covered;
-    if (c.failed || !sfntFits(&c, size_t(setCount) * 2) || !rawCoverage(bytes, length, coverageOffset, covered))
+    if (c.failed || !sfntFits(&c, size_t(setCount) * 2) || !rawCoverage(bytes, length, coverageOffset, covered, budget))
         return false;
     for (uint32_t k = 0; k < setCount && k < covered.size(); ++k) {
         const uint16_t setOffset = sfntU16(&c);
@@ -95,22 +108,24 @@ bool glyphRules(const uint8_t *bytes, size_t length, bool chained, std::vector<R
             return false;
         for (uint32_t r = 0; r < ruleCount; ++r) {
             SfntCursor rule = sfntCursor(bytes, length, size_t(setOffset) + sfntU16(&set));
+            if (!spend(budget, 4))
+                return false;
             RawRule out;
             if (chained) {
-                rawSequence(&rule, sfntU16(&rule), out.back);
+                rawSequence(&rule, sfntU16(&rule), out.back, budget);
                 std::reverse(out.back.begin(), out.back.end());
             }
             const uint16_t inputCount = sfntU16(&rule);
             const uint16_t recordCount = chained ? 0 : sfntU16(&rule);
             if (rule.failed || inputCount == 0)
                 return false;
-            rawSequence(&rule, inputCount - 1u, out.input);
+            rawSequence(&rule, inputCount - 1u, out.input, budget);
             out.input.insert(out.input.begin(), std::vector<uint16_t>{covered[k]});
             if (chained) {
-                rawSequence(&rule, sfntU16(&rule), out.ahead);
-                rawRecords(&rule, sfntU16(&rule), out.records);
+                rawSequence(&rule, sfntU16(&rule), out.ahead, budget);
+                rawRecords(&rule, sfntU16(&rule), out.records, budget);
             } else {
-                rawRecords(&rule, recordCount, out.records);
+                rawRecords(&rule, recordCount, out.records, budget);
             }
             if (rule.failed)
                 return false;
@@ -121,7 +136,7 @@ bool glyphRules(const uint8_t *bytes, size_t length, bool chained, std::vector<R
 }
 
 // Format 3 of GSUB 5 and GPOS 7: one rule of a coverage per position.
-bool coverageRule(const uint8_t *bytes, size_t length, std::vector<RawRule> &rules)
+bool coverageRule(const uint8_t *bytes, size_t length, std::vector<RawRule> &rules, size_t *budget)
 {
     SfntCursor c = sfntCursor(bytes, length, 2);
     const uint16_t inputCount = sfntU16(&c);
@@ -131,9 +146,9 @@ bool coverageRule(const uint8_t *bytes, size_t length, std::vector<RawRule> &rul
     RawRule rule;
     rule.input.resize(inputCount);
     for (uint32_t i = 0; i < inputCount; ++i)
-        if (!rawCoverage(bytes, length, sfntU16(&c), rule.input[i]))
+        if (!rawCoverage(bytes, length, sfntU16(&c), rule.input[i], budget))
             return false;
-    rawRecords(&c, recordCount, rule.records);
+    rawRecords(&c, recordCount, rule.records, budget);
     if (c.failed)
         return false;
     rules.push_back(std::move(rule));
@@ -178,11 +193,12 @@ bool dumpRawContext2fea(uint16_t kind, uint16_t lookupType, uint32_t L, uint32_t
     const auto *raw = static_cast<const RawSubtable *>(sub->subtable);
     const bool chained = lookupType == (kind == 2 ? 8 : 6);
     std::vector<RawRule> rules;
+    size_t budget = kEntryBudget;
     bool read = raw && raw->bytes && raw->format == sub->SubstFormat;
     if (read && sub->SubstFormat == 1)
-        read = glyphRules(raw->bytes, raw->length, chained, rules);
+        read = glyphRules(raw->bytes, raw->length, chained, rules, &budget);
     else if (read && sub->SubstFormat == 3 && !chained)
-        read = coverageRule(raw->bytes, raw->length, rules);
+        read = coverageRule(raw->bytes, raw->length, rules, &budget);
     else
         read = false;
     if (!read) {

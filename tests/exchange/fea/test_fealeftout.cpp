@@ -107,6 +107,30 @@ TEST(FeaLeftOut, ContextSubtablesKeptAsBytesBecomeGlyphRules)
     }
 }
 
+// Rule sets and rules that share their bytes name more rules than the
+// bytes hold: 300 sets of one set of 1000 rules, all one rule.
+TEST(FeaLeftOut, GlyphRulesThatShareTheirBytesPastABudgetAreLeftOut)
+{
+    const SubtableWriter shared = [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({300});
+        for (int k = 0; k < 300; ++k)
+            a.off(s + "set", s);
+        a.label(s + "c").w({2, 1, 1, 300, 0});
+        a.label(s + "set").w({1000});
+        for (int r = 0; r < 1000; ++r)
+            a.off(s + "rule", s + "set");
+        a.label(s + "rule").w({1, 0});
+    };
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {0}}}, {{5, 0, {shared}}}), false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(301);
+    std::vector<std::string> losses;
+    const std::string text = lookupText(d, names.glyphs(), nullptr, nullptr, &losses);
+    EXPECT_EQ(losses, (std::vector<std::string>{"subtable 0 of lookup GSUB_LOOKUP_00000 is left out: its rules cannot "
+                                                "be read"}));
+    EXPECT_LT(text.size(), 100000u);
+}
+
 // A reverse chaining substitution of glyph 1 by 2 (which the export does not
 // write) and a context rule of glyph 6, "-x" to the syntax: its subtable
 // holds no rule.
