@@ -660,7 +660,7 @@ bool holdsRule(const char *text, size_t length)
         while (at < length && (text[at] == ' ' || text[at] == '\t'))
             ++at;
         for (const char *v : verbs)
-            if (strncmp(text + at, v, std::min(strlen(v), length - at)) == 0 && length - at >= strlen(v))
+            if (length - at >= strlen(v) && strncmp(text + at, v, strlen(v)) == 0)
                 return true;
         const char *end = static_cast<const char *>(memchr(text + at, '\n', length - at));
         at = end ? size_t(end - text) + 1 : length;
