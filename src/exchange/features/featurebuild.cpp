@@ -1354,6 +1354,7 @@ void Compiler::lookupflag(size_t list, int i)
         return;
     const std::vector<Token> t = tokens(list, i);
     uint32_t flag = 0;
+    bool namedAttach = false, namedSet = false;
     for (size_t k = 1; k < t.size(); ++k) {
         const std::string &w = t[k].text;
         if ((w == "MarkAttachmentType" || w == "UseMarkFilteringSet") && k + 1 < t.size()) {
@@ -1386,8 +1387,10 @@ void Compiler::lookupflag(size_t list, int i)
                 if (n >= 255)
                     return error(list, i, "more than 255 mark attachment classes");
                 flag = (flag & ~0xFF00u) | uint32_t(n + 1) << 8;
+                namedAttach = true;
             } else {
                 flag = (flag & 0xFFFFu) | 0x10 | uint32_t(n) << 16;
+                namedSet = true;
             }
             ++k;
         } else if (t[k].kind == T_NUMBER)
@@ -1402,6 +1405,19 @@ void Compiler::lookupflag(size_t list, int i)
             flag |= 8;
         else
             error(list, i, "lookupflag not compiled: " + text(st(list, i)));
+    }
+    // A number names no class: a filtering set or an attachment class the
+    // file does not define would make GDEF point at nothing.
+    if ((flag & 0x10) && !namedSet) {
+        warning(list, i, "lookupflag " + std::to_string(flag & 0xFFFF) +
+                             " uses a mark filtering set without naming one; the flag UseMarkFilteringSet is dropped");
+        flag &= ~0xFFFF0010u;
+    }
+    if ((flag & 0xFF00) && !namedAttach && ((flag >> 8) & 0xFF) > markAttach_.size()) {
+        warning(list, i, "lookupflag " + std::to_string(flag & 0xFFFF) + " names mark attachment class " +
+                             std::to_string((flag >> 8) & 0xFF) +
+                             ", which no MarkAttachmentType class defines; the mark attachment type is dropped");
+        flag &= ~0xFF00u;
     }
     b->flag = flag;
     // A lookup has one flag: its first rules'.

@@ -118,8 +118,9 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
     // Each file compiles with one warning (a second rule for a glyph, pair
     // or sequence; a glyph in two GDEF classes; a lookup's second flags;
     // useExtension on a feature; language systems late or twice; script,
-    // language and unknown features in aalt) and does what feaLib builds of
-    // it without the statement left out.
+    // language and unknown features in aalt; a numeric flag whose mark
+    // filtering set or attachment class the file does not give) and does
+    // what feaLib builds of it without the statement left out.
     const struct {
         const char *name;
         int line; // of the statement warned of
@@ -195,6 +196,13 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  language TRK;\n} aalt;\n",
          "language statement in feature aalt left out: aalt holds for the file's language systems",
          "feature smcp { sub a by A; } smcp;\nfeature aalt { feature smcp; } aalt;\n"},
+        {"filterbit", 2, "feature kern {\n  lookupflag 24;\n  pos A 1;\n} kern;\n",
+         "lookupflag 24 uses a mark filtering set without naming one; the flag UseMarkFilteringSet is dropped",
+         "feature kern { lookupflag IgnoreMarks; pos A 1; } kern;\n"},
+        {"attachnumber", 2, "feature kern {\n  lookupflag 513;\n  pos A 1;\n} kern;\n",
+         "lookupflag 513 names mark attachment class 2, which no MarkAttachmentType class defines; the mark "
+         "attachment type is dropped",
+         "feature kern { lookupflag RightToLeft; pos A 1; } kern;\n"},
         {"aaltfeature", 4,
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  feature liga;\n} aalt;\n",
          "feature liga in aalt is not defined in the file; aalt takes nothing from it",
