@@ -8,6 +8,7 @@
 #include "sfntstatus.h"
 
 #include <cstdint>
+#include <vector>
 
 uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage, SfntStatus *status);
 // recordedFormat is the copy kept beside the reference; 1 when it differs
@@ -47,6 +48,40 @@ uint32_t layoutPlaceClassDef(LayoutWriter *w, uint32_t fieldPos, uint32_t base, 
 // behind the other parts of its subtable instead. Tables that fit keep the
 // usual order.
 bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef);
+
+// The order in which parts of the given sizes are placed from room bytes
+// behind the start of the table whose 16-bit offsets reach them, so that each
+// starts within 0xFFFF of it: as given when that fits, else with the largest
+// moved behind the others, which leaves the most room to the rest. False
+// when no order fits.
+bool layoutPartOrder(uint32_t room, const uint32_t *sizes, uint32_t count, uint32_t *order);
+
+// Bytes of a coverage as written; 0 for a format that is not written.
+uint32_t layoutCoverageSize(const CoverageTable *coverage);
+
+// Where a pair subtable of format 1 is cut into several of the same lookup
+// because its pair sets, shared where they are equal, do not all fit behind
+// 16-bit offsets: the first pair set of every piece but the first, in *cuts
+// (cutCount entries, at most pairSetCount). None when it fits whole.
+void layoutPairCuts(const PairPosFormat1Subtable *s, std::vector<uint16_t> *cuts);
+
+// One piece of a cut pair subtable: a view of the model's pair sets from
+// first to end with a coverage of their first glyphs (the last piece also
+// takes the coverage's glyphs behind the last pair set). The pieces together
+// cover each first glyph once, in the model's order, so a pair is still
+// taken by the subtable that held it.
+struct LayoutPairPiece {
+    SubTableStruct sub;
+    PairPosFormat1Subtable pair;
+    CoverageTable coverage;
+    CoverageFormat1 format1;
+    CoverageFormat2 format2;
+    std::vector<uint16_t> glyphs;
+    std::vector<RangeRecord> ranges;
+};
+// Sets up piece as the sets [first, end) of s; the view points into piece
+// itself, so the piece must not move while it is written.
+void layoutPairPiece(PairPosFormat1Subtable *s, uint16_t first, uint16_t end, bool last, LayoutPairPiece *piece);
 
 // The end of a part: the block's own failure when the part has none.
 inline uint32_t layoutFinishPart(const LayoutWriter *w, uint32_t pos, SfntStatus *status)

@@ -310,3 +310,38 @@ bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat
         size = 4 + 6 * uint64_t(static_cast<const ClassDefFormat2 *>(classDef)->classRangeCount);
     return uint64_t(pos - base) + size > 0xFFFF;
 }
+
+bool layoutPartOrder(uint32_t room, const uint32_t *sizes, uint32_t count, uint32_t *order)
+{
+    uint64_t total = 0;
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        order[i] = i;
+        total += sizes[i];
+        if (sizes[i] > sizes[largest])
+            largest = i;
+    }
+    if (!count)
+        return room <= 0xFFFF;
+    // Each part starts behind the ones before it, so the last start is the
+    // one that has to fit.
+    if (room + total - sizes[count - 1] <= 0xFFFF)
+        return true;
+    if (room + total - sizes[largest] > 0xFFFF)
+        return false;
+    for (uint32_t i = largest; i + 1 < count; ++i)
+        order[i] = i + 1;
+    order[count - 1] = largest;
+    return true;
+}
+
+uint32_t layoutCoverageSize(const CoverageTable *coverage)
+{
+    if (!coverage || !coverage->format)
+        return 0;
+    if (coverage->coverageFormat == 1)
+        return 4 + 2 * uint32_t(static_cast<const CoverageFormat1 *>(coverage->format)->glyphCount);
+    if (coverage->coverageFormat == 2)
+        return 4 + 6 * uint32_t(static_cast<const CoverageFormat2 *>(coverage->format)->rangeCount);
+    return 0;
+}
