@@ -189,33 +189,32 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
             pos = IntExtValueRecord(w, pos, s->valueFormat2, row[k].value2);
         }
     }
-    pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
-    const bool late = layoutClassDefGoesLast(start, pos, s->classDef1Format, s->classDef1);
-    if (!*status && !late)
-        pos = layoutPlaceClassDef(w, start + 8, start, pos, s->classDef1Format, s->classDef1, &s->classDef1Offset,
-                                  status);
-    if (!*status)
-        pos = layoutPlaceClassDef(w, start + 10, start, pos, s->classDef2Format, s->classDef2, &s->classDef2Offset,
-                                  status);
-    if (!*status && late)
-        pos = layoutPlaceClassDef(w, start + 8, start, pos, s->classDef1Format, s->classDef1, &s->classDef1Offset,
-                                  status);
-    return pos;
-}
-
-// An entry or exit anchor, present by its model offset.
-uint32_t cursiveAnchor(LayoutWriter *w, uint32_t start, uint32_t fieldPos, uint32_t pos, uint16_t *offset,
-                       AnchorTable *anchor, SfntStatus *status)
-{
-    if (!*offset)
+    if (!s->coverage || !s->classDef1 || !s->classDef2) {
+        *status = SFNT_INVALID;
         return pos;
-    if (!layoutPutOffset(w, fieldPos, start, pos, status, offset))
+    }
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        3,
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) {
+            if (i == 0)
+                return IntExtCoverageTable(scratch, 0, s->coverage, part);
+            if (i == 1)
+                return IntExtClassDefTab(scratch, 0, s->classDef1Format, s->classDef1, part);
+            return IntExtClassDefTab(scratch, 0, s->classDef2Format, s->classDef2, part);
+        },
+        &shared, false);
+    if (*status)
         return pos;
-    return IntExtAnchorTable(w, pos, anchor, status);
+    const uint32_t fields[3] = {start + 2, start + 8, start + 10};
+    uint16_t *const offsets[3] = {&s->coverageOffset, &s->classDef1Offset, &s->classDef2Offset};
+    return layoutPlaceShared(w, start, pos, shared, fields, offsets, kLayoutNoField, nullptr, nullptr, status);
 }
 
 // The mark attachment subtables share their header: format, two coverages,
-// ClassCount and two arrays, the second array written by secondArray.
+// ClassCount and two arrays, the second array written by secondArray. The
+// four parts follow in that order, the largest last when a later one would
+// be out of reach.
 template <class Subtable, class SecondArray>
 uint32_t markAttachment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, uint16_t *secondCoverageOffset,
                         const CoverageTable *secondCoverage, uint16_t *secondArrayOffset, SecondArray secondArray,
@@ -225,13 +224,29 @@ uint32_t markAttachment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, uint
     const uint32_t start = pos;
     layoutPutU16(w, pos, 1);
     layoutPutU16(w, pos + 6, s->classCount);
-    pos = layoutPlaceCoverage(w, start + 2, start, pos + 12, s->markCoverage, &s->markCoverageOffset, status);
-    if (!*status)
-        pos = layoutPlaceCoverage(w, start + 4, start, pos, secondCoverage, secondCoverageOffset, status);
-    if (!*status && layoutPutOffset(w, start + 8, start, pos, status, &s->markArrayOffset))
-        pos = IntExtMarkArray(w, pos, &s->markArray, status);
-    if (!*status && layoutPutOffset(w, start + 10, start, pos, status, secondArrayOffset))
-        pos = secondArray(pos);
+    if (!s->markCoverage || !secondCoverage) {
+        *status = SFNT_INVALID;
+        return pos + 12;
+    }
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        4,
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) {
+            if (i == 0)
+                return IntExtCoverageTable(scratch, 0, s->markCoverage, part);
+            if (i == 1)
+                return IntExtCoverageTable(scratch, 0, secondCoverage, part);
+            if (i == 2)
+                return IntExtMarkArray(scratch, 0, &s->markArray, part);
+            return secondArray(scratch, part);
+        },
+        &shared, false);
+    if (*status)
+        return pos + 12;
+    const uint32_t fields[4] = {start + 2, start + 4, start + 8, start + 10};
+    uint16_t *const offsets[4] = {&s->markCoverageOffset, secondCoverageOffset, &s->markArrayOffset,
+                                  secondArrayOffset};
+    pos = layoutPlaceShared(w, start, pos + 12, shared, fields, offsets, kLayoutNoField, nullptr, nullptr, status);
     return layoutFinishPart(w, pos, status);
 }
 
@@ -285,16 +300,33 @@ uint32_t IntExtGposLookupTypeCursive(LayoutWriter *w, uint32_t pos, SubTableStru
     const uint32_t start = pos;
     layoutPutU16(w, pos, s->format);
     layoutPutU16(w, pos + 4, s->entryExitCount);
-    pos += 6 + 4 * uint32_t(s->entryExitCount);
-    for (uint16_t i = 0; i < s->entryExitCount && s->entryExitRecords && !*status; ++i) {
+    pos += 6 + 2 * 2 * uint32_t(s->entryExitCount);
+    // The anchors present by their model offsets, entry before exit.
+    std::vector<AnchorTable *> anchors;
+    std::vector<uint32_t> fields;
+    std::vector<uint16_t *> offsets;
+    for (uint16_t i = 0; i < s->entryExitCount && s->entryExitRecords; ++i) {
         EntryExitRecord &r = s->entryExitRecords[i];
         const uint32_t field = start + 6 + 4 * uint32_t(i);
-        pos = cursiveAnchor(w, start, field, pos, &r.entryAnchorOffset, &r.entryAnchor, status);
-        if (!*status)
-            pos = cursiveAnchor(w, start, field + 2, pos, &r.exitAnchorOffset, &r.exitAnchor, status);
+        if (r.entryAnchorOffset) {
+            anchors.push_back(&r.entryAnchor);
+            fields.push_back(field);
+            offsets.push_back(&r.entryAnchorOffset);
+        }
+        if (r.exitAnchorOffset) {
+            anchors.push_back(&r.exitAnchor);
+            fields.push_back(field + 2);
+            offsets.push_back(&r.exitAnchorOffset);
+        }
     }
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        uint32_t(anchors.size()),
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) { return IntExtAnchorTable(scratch, 0, anchors[i], part); },
+        &shared);
     if (!*status)
-        pos = layoutPlaceCoverage(w, start + 2, start, pos, &s->coverage, &s->coverageOffset, status);
+        pos = layoutPlaceShared(w, start, pos, shared, fields.data(), offsets.data(), start + 2, &s->coverage,
+                                &s->coverageOffset, status);
     return layoutFinishPart(w, pos, status);
 }
 
@@ -308,7 +340,10 @@ uint32_t IntExtGposLookupTypeMarkToBase(LayoutWriter *w, uint32_t pos, SubTableS
     }
     return markAttachment<MarkBasePosSubtable>(
         w, pos, sub, &s->baseCoverageOffset, s->baseCoverage, &s->baseArrayOffset,
-        [&](uint32_t at) { return IntExtBaseArray(w, at, &s->baseArray, s->classCount, status); }, status);
+        [&](LayoutWriter *scratch, SfntStatus *part) {
+            return IntExtBaseArray(scratch, 0, &s->baseArray, s->classCount, part);
+        },
+        status);
 }
 
 uint32_t IntExtGposLookupTypeMarkToLigature(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
@@ -321,7 +356,10 @@ uint32_t IntExtGposLookupTypeMarkToLigature(LayoutWriter *w, uint32_t pos, SubTa
     }
     return markAttachment<MarkLigPosSubtable>(
         w, pos, sub, &s->ligatureCoverageOffset, s->ligatureCoverage, &s->ligatureArrayOffset,
-        [&](uint32_t at) { return IntExtLigatureArray(w, at, &s->ligatureArray, s->classCount, status); }, status);
+        [&](LayoutWriter *scratch, SfntStatus *part) {
+            return IntExtLigatureArray(scratch, 0, &s->ligatureArray, s->classCount, part);
+        },
+        status);
 }
 
 void layoutPairCuts(const PairPosFormat1Subtable *s, std::vector<uint16_t> *cuts)

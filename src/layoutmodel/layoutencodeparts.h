@@ -8,6 +8,8 @@
 #include "sfntstatus.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage, SfntStatus *status);
@@ -56,6 +58,40 @@ bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat
 // when no order fits.
 bool layoutPartOrder(uint32_t room, const uint32_t *sizes, uint32_t count, uint32_t *order);
 
+// Parts that a table reaches through its own offsets and that read the same
+// wherever they stand (glyph sets, ligature sets, anchors), each written once:
+// fonts share them among many glyphs, and a copy for each would push the
+// later ones out of reach of their 16-bit offsets.
+struct LayoutSharedParts {
+    std::vector<uint32_t> first; // per part: the first part with the same bytes
+    std::vector<uint32_t> size;  // per part
+    std::vector<uint32_t> at;    // per part: where its bytes begin in bytes
+    std::vector<uint8_t> bytes;  // the distinct parts back to back
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byHash; // distinct parts by a hash of their bytes
+};
+// write(w, i, status) writes part i at position 0 of w and gives its end.
+// With share false every part stands alone (the few parts of a subtable
+// header, which keep the layout they are read with). The first non-zero
+// status of a part, or of the scratch block.
+template <class Write>
+SfntStatus layoutShareParts(uint32_t count, Write write, LayoutSharedParts *parts, bool share = true);
+SfntStatus layoutShareScratch(LayoutSharedParts *parts, LayoutWriter *scratch, uint32_t part, uint32_t end,
+                              bool share);
+
+// Writes the distinct parts of shared and the coverage behind pos, the
+// coverage last unless that would put a part out of reach of its offset from
+// start; part i's offset goes into the field at fields[i] (and *offsets[i]
+// when given), the coverage's into coverageField; kLayoutNoField for none.
+// Offsets are measured from start, or from bases[i] when given (bases at or
+// behind start). The position behind them.
+constexpr uint32_t kLayoutNoField = 0xFFFFFFFFu;
+uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const LayoutSharedParts &shared,
+                           const uint32_t *fields, uint16_t *const *offsets, uint32_t coverageField,
+                           const CoverageTable *coverage, uint16_t *coverageOffset, SfntStatus *status,
+                           const uint32_t *bases = nullptr);
+// The fields count offsets from first on, step bytes apart.
+std::vector<uint32_t> layoutFieldRun(uint32_t first, uint32_t count, uint32_t step);
+
 // Bytes of a coverage as written; 0 for a format that is not written.
 uint32_t layoutCoverageSize(const CoverageTable *coverage);
 
@@ -89,4 +125,21 @@ inline uint32_t layoutFinishPart(const LayoutWriter *w, uint32_t pos, SfntStatus
     if (!*status)
         *status = w->status;
     return pos;
+}
+
+template <class Write> SfntStatus layoutShareParts(uint32_t count, Write write, LayoutSharedParts *parts, bool share)
+{
+    *parts = LayoutSharedParts{};
+    parts->first.resize(count);
+    parts->size.resize(count);
+    parts->at.resize(count);
+    LayoutWriter scratch{nullptr, 0, SFNT_OK};
+    SfntStatus status = SFNT_OK;
+    for (uint32_t i = 0; i < count && !status; ++i) {
+        SfntStatus part = SFNT_OK;
+        const uint32_t end = write(&scratch, i, &part);
+        status = part ? part : layoutShareScratch(parts, &scratch, i, end, share);
+    }
+    std::free(scratch.data);
+    return status;
 }

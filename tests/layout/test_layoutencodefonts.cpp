@@ -594,6 +594,82 @@ TEST(LayoutEncodeBigPairs, EveryPairReadsAsBeforeWithTheEdits)
     }
 }
 
+// Fonts whose subtables point to many parts that fontTools writes once: each
+// part needs to be shared again to stay within reach of its 16-bit offset.
+const char *kSharedParts = R"(import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+kind, out = sys.argv[1], sys.argv[2]
+cls = lambda names: '[' + ' '.join(names) + ']'
+if kind == 'base':
+    # 6,000 bases that share one anchor per class: 72 KB of anchors when each gets its own.
+    names = ['b%d' % i for i in range(6000)] + ['top', 'bot']
+    fea = ('markClass top <anchor 100 600> @TOP;\nmarkClass bot <anchor 100 -20> @BOT;\n'
+           'feature mark { pos base %s <anchor 250 700> mark @TOP <anchor 250 -10> mark @BOT; } mark;\n'
+           % cls(names[:6000]))
+elif kind == 'alternate':
+    # 4,000 glyphs with the same eight alternates: 72 KB of sets when each gets its own.
+    names = ['g%d' % i for i in range(4000)] + ['a%d' % i for i in range(8)]
+    fea = 'feature salt {\n' + '\n'.join('sub g%d from %s;' % (i, cls(names[4000:])) for i in range(4000)) + '\n} salt;\n'
+elif kind == 'ligature':
+    # 200 first glyphs with the same 50 ligatures: 80 KB of sets when each gets its own.
+    names = ['f%d' % i for i in range(200)] + ['s%d' % i for i in range(50)] + ['L']
+    fea = 'feature liga {\n' + '\n'.join('sub f%d s%d s%d by L;' % (f, s, s) for f in range(200) for s in range(50)) + '\n} liga;\n'
+names = ['.notdef'] + names
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x4E00 + i: n for i, n in enumerate(names[1:])})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'Big', 'styleName': 'Regular'})
+fb.addOpenTypeFeatures(fea)
+fb.font.save(out)
+)";
+
+TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath("parts.py"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(kSharedParts);
+    script.close();
+    QFile compare(dir.filePath("compare.py"));
+    ASSERT_TRUE(compare.open(QIODevice::WriteOnly));
+    compare.write(kCompare);
+    compare.close();
+    const struct {
+        const char *kind;
+        uint32_t tag;
+    } cases[] = {{"base", kGpos}, {"alternate", kGsub}, {"ligature", kGsub}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
+        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' " + c.kind + " '"
+                      + QFile::encodeName(source).toStdString() + "' 2>&1"),
+                  "");
+        const std::string path = QFile::encodeName(source).toStdString();
+        const FontCase font{path.c_str(), -1, c.kind, 0};
+        const Reencoded r = reencode(c.tag, tableOf(source, c.tag));
+        ASSERT_EQ(r.decoded, 0);
+        EXPECT_EQ(r.plain, 0);
+        EXPECT_EQ(r.extended, 0);
+        const QString plain = dir.filePath(QString::fromLatin1(c.kind) + "-plain.ttf");
+        const QString extended = dir.filePath(QString::fromLatin1(c.kind) + "-extended.ttf");
+        ASSERT_TRUE(writeMember(font, plain, [&](SfntFont *f) { replaceTable(f, c.tag, r.plainBytes); }));
+        ASSERT_TRUE(writeMember(font, extended, [&](SfntFont *f) { replaceTable(f, c.tag, r.extendedBytes); }));
+        EXPECT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(compare.fileName()).toStdString() + "' "
+                      + (c.tag == kGpos ? "GPOS" : "GSUB") + " '" + path + "' '"
+                      + QFile::encodeName(plain).toStdString() + "' '" + QFile::encodeName(extended).toStdString()
+                      + "' 2>&1"),
+                  "compared\n");
+        EXPECT_TRUE(otsAccepts(plain));
+        EXPECT_TRUE(otsAccepts(extended));
+    }
+}
+
 const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -1, "DejaVuSans", 0},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", -1, "DejaVuSerif", 0},
