@@ -615,6 +615,23 @@ elif kind == 'ligature':
     # 200 first glyphs with the same 50 ligatures: 80 KB of sets when each gets its own.
     names = ['f%d' % i for i in range(200)] + ['s%d' % i for i in range(50)] + ['L']
     fea = 'feature liga {\n' + '\n'.join('sub f%d s%d s%d by L;' % (f, s, s) for f in range(200) for s in range(50)) + '\n} liga;\n'
+elif kind == 'mark':
+    # 8,000 marks of one anchor: 80 KB of mark array when each gets its own.
+    names = ['m%d' % i for i in range(8000)] + ['base']
+    fea = ('markClass %s <anchor 100 600> @TOP;\n'
+           'feature mark { pos base base <anchor 250 700> mark @TOP; } mark;\n' % cls(names[:8000]))
+elif kind == 'cursive':
+    # 6,000 glyphs of the same entry and exit: 96 KB when each gets its own.
+    names = ['c%d' % i for i in range(6000)]
+    fea = 'feature curs { pos cursive %s <anchor 0 300> <anchor 500 300>; } curs;\n' % cls(names)
+elif kind == 'ligature-marks':
+    # 7,000 ligatures of two components that share their anchor: the last
+    # anchors 84 KB behind their LigatureAttach tables when each gets its own.
+    names = ['l%d' % i for i in range(7000)] + ['top']
+    fea = ('markClass top <anchor 100 600> @TOP;\nfeature mark {\n'
+           + '\n'.join('pos ligature l%d <anchor 200 700> mark @TOP ligComponent <anchor 700 700> mark @TOP;' % i
+                       for i in range(7000))
+           + '\n} mark;\n')
 names = ['.notdef'] + names
 fb = FontBuilder(1000, isTTF=True)
 fb.setupGlyphOrder(names)
@@ -643,7 +660,8 @@ TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
     const struct {
         const char *kind;
         uint32_t tag;
-    } cases[] = {{"base", kGpos}, {"alternate", kGsub}, {"ligature", kGsub}};
+    } cases[] = {{"base", kGpos},     {"mark", kGpos},      {"cursive", kGpos},
+                 {"ligature-marks", kGpos}, {"alternate", kGsub}, {"ligature", kGsub}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
