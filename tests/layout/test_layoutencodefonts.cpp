@@ -632,6 +632,11 @@ elif kind == 'ligature-marks':
            + '\n'.join('pos ligature l%d <anchor 200 700> mark @TOP ligComponent <anchor 700 700> mark @TOP;' % i
                        for i in range(7000))
            + '\n} mark;\n')
+elif kind == 'chain':
+    # 5,000 classes whose chain class sets hold the same rule: 100 KB of sets
+    # when each class gets its own.
+    names = ['g%d' % i for i in range(5000)]
+    fea = 'lookup move { pos g1 -10; } move;\nfeature kern { pos g1 g2 -5; } kern;\n'
 names = ['.notdef'] + names
 fb = FontBuilder(1000, isTTF=True)
 fb.setupGlyphOrder(names)
@@ -643,6 +648,30 @@ fb.setupHorizontalMetrics({n: (500, 0) for n in names})
 fb.setupHorizontalHeader(ascent=800, descent=-200)
 fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'Big', 'styleName': 'Regular'})
 fb.addOpenTypeFeatures(fea)
+if kind == 'chain':
+    from fontTools.ttLib.tables import otTables as ot
+    gpos = fb.font['GPOS'].table
+    def classes(m):
+        c = ot.ClassDef(); c.classDefs = m; return c
+    st = ot.ChainContextPos(); st.Format = 2
+    st.Coverage = ot.Coverage(); st.Coverage.glyphs = names[1:]
+    st.BacktrackClassDef = classes({}); st.LookAheadClassDef = classes({})
+    st.InputClassDef = classes({n: i for i, n in enumerate(names[1:], 1)})
+    st.ChainPosClassSet = [None]
+    for k in range(5000):
+        rule = ot.ChainPosClassRule()
+        rule.BacktrackGlyphCount = 0; rule.Backtrack = []
+        rule.InputGlyphCount = 2; rule.Input = [1]
+        rule.LookAheadGlyphCount = 0; rule.LookAhead = []
+        rec = ot.PosLookupRecord(); rec.SequenceIndex = 1; rec.LookupListIndex = 0
+        rule.PosCount = 1; rule.PosLookupRecord = [rec]
+        cs = ot.ChainPosClassSet(); cs.ChainPosClassRule = [rule]; cs.ChainPosClassRuleCount = 1
+        st.ChainPosClassSet.append(cs)
+    st.ChainPosClassSetCount = len(st.ChainPosClassSet)
+    lk = ot.Lookup(); lk.LookupType = 8; lk.LookupFlag = 0; lk.SubTable = [st]; lk.SubTableCount = 1
+    gpos.LookupList.Lookup.append(lk); gpos.LookupList.LookupCount += 1
+    feature = gpos.FeatureList.FeatureRecord[0].Feature
+    feature.LookupListIndex.append(gpos.LookupList.LookupCount - 1); feature.LookupCount += 1
 fb.font.save(out)
 )";
 
@@ -661,7 +690,8 @@ TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
         const char *kind;
         uint32_t tag;
     } cases[] = {{"base", kGpos},     {"mark", kGpos},      {"cursive", kGpos},
-                 {"ligature-marks", kGpos}, {"alternate", kGsub}, {"ligature", kGsub}};
+                 {"ligature-marks", kGpos}, {"chain", kGpos},      {"alternate", kGsub},
+                 {"ligature", kGsub}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
