@@ -461,11 +461,13 @@ void moveFirstPair(LayoutTable *table, uint16_t lookup, uint16_t subtable, uint1
 }
 
 // 200 first glyphs that share one set of 90 pairs, as fontTools writes them:
-// 72 KB when every first glyph gets a copy of its own.
+// 72 KB when every first glyph gets a copy of its own. The first glyphs run
+// together (a coverage of one range) or, every other glyph, apart (a list).
 const char *kSharedPairs = R"(import sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-names = ['.notdef'] + ['g%d' % i for i in range(1, 291)]
+step = int(sys.argv[2])
+names = ['.notdef'] + ['g%d' % i for i in range(1, 491)]
 fb = FontBuilder(1000, isTTF=True)
 fb.setupGlyphOrder(names)
 fb.setupCharacterMap({0x100 + i: n for i, n in enumerate(names[1:])})
@@ -475,7 +477,7 @@ fb.setupGlyf({n: g for n in names})
 fb.setupHorizontalMetrics({n: (500, 0) for n in names})
 fb.setupHorizontalHeader(ascent=800, descent=-200)
 fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'Pairs', 'styleName': 'Regular'})
-rules = ['pos g%d g%d %d;' % (f, s, -(s % 50) - 1) for f in range(1, 201) for s in range(201, 291)]
+rules = ['pos g%d g%d %d;' % (1 + step * f, s, -(s % 50) - 1) for f in range(200) for s in range(401, 491)]
 fb.addOpenTypeFeatures('feature kern {\n' + '\n'.join(rules) + '\n} kern;\n')
 fb.font.save(sys.argv[1])
 )";
@@ -521,11 +523,17 @@ TEST(LayoutEncodeBigPairs, EveryPairReadsAsBeforeWithTheEdits)
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(kSharedPairs);
     script.close();
-    const QString shared = dir.filePath("shared.ttf");
-    ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' '"
-                  + QFile::encodeName(shared).toStdString() + "' 2>&1"),
-              "");
-    const std::string sharedPath = QFile::encodeName(shared).toStdString();
+    std::string sharedPath, scatteredPath;
+    for (auto [path, step] : {std::pair{&sharedPath, "1"}, {&scatteredPath, "2"}}) {
+        *path = QFile::encodeName(dir.filePath(QLatin1String("shared-") + QLatin1String(step) + ".ttf")).toStdString();
+        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' '" + *path + "' "
+                      + step + " 2>&1"),
+                  "");
+    }
+    const auto everySetApart = [](LayoutTable *t, std::map<std::string, std::string> *expected) {
+        for (uint16_t i = 0; i < 200; ++i)
+            moveFirstPair(t, 0, 0, i, i + 1, expected);
+    };
     using Edit = std::function<void(LayoutTable *, std::map<std::string, std::string> *)>;
     const struct {
         const char *name;
@@ -536,12 +544,8 @@ TEST(LayoutEncodeBigPairs, EveryPairReadsAsBeforeWithTheEdits)
     } cases[] = {
         {"shared sets", sharedPath, {}, "0", "1"},
         // Every set edited apart no longer fits one subtable: 200 sets of 362 bytes.
-        {"every set apart", sharedPath,
-         [](LayoutTable *t, std::map<std::string, std::string> *expected) {
-             for (uint16_t i = 0; i < 200; ++i)
-                 moveFirstPair(t, 0, 0, i, i + 1, expected);
-         },
-         "0", "2"},
+        {"every set apart", sharedPath, everySetApart, "0", "2"},
+        {"every set apart, first glyphs apart", scatteredPath, everySetApart, "0", "2"},
         // Lookup 1 subtable 0: 1,350 pair sets of 16,700 pairs, most of them shared.
         {"Inter, one kerning value", QFile::encodeName(interCopy).toStdString(),
          [](LayoutTable *t, std::map<std::string, std::string> *expected) {
