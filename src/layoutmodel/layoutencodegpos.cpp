@@ -83,14 +83,14 @@ uint64_t pairSetHash(const PairPosFormat1Subtable *s, const PairSetTable &set)
 std::vector<uint16_t> pairSetSharing(const PairPosFormat1Subtable *s)
 {
     const uint16_t n = s->pairSetCount;
+    if (!s->pairSets)
+        return std::vector<uint16_t>(n, 0); // all empty
     std::vector<uint16_t> same(n);
     std::vector<std::pair<uint64_t, uint16_t>> byHash(n);
     for (uint16_t i = 0; i < n; ++i) {
         same[i] = i;
-        byHash[i] = {s->pairSets ? pairSetHash(s, s->pairSets[i]) : 0, i};
+        byHash[i] = {pairSetHash(s, s->pairSets[i]), i};
     }
-    if (!s->pairSets)
-        return std::vector<uint16_t>(n, 0);
     std::sort(byHash.begin(), byHash.end());
     for (size_t g = 0; g < byHash.size();) {
         size_t end = g;
@@ -300,7 +300,7 @@ uint32_t IntExtGposLookupTypeCursive(LayoutWriter *w, uint32_t pos, SubTableStru
     const uint32_t start = pos;
     layoutPutU16(w, pos, s->format);
     layoutPutU16(w, pos + 4, s->entryExitCount);
-    pos += 6 + 2 * 2 * uint32_t(s->entryExitCount);
+    pos += 6 + 4 * uint32_t(s->entryExitCount);
     // The anchors present by their model offsets, entry before exit.
     std::vector<AnchorTable *> anchors;
     std::vector<uint32_t> fields;
