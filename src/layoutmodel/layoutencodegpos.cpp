@@ -134,7 +134,18 @@ uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, S
     layoutPutU16(w, pos + 6, layoutWrittenValueFormat(s->valueFormat2));
     layoutPutU16(w, pos + 8, n);
     pos += 10 + 2 * uint32_t(n);
-    const std::vector<uint16_t> same = pairSetSharing(s);
+    // Each set keeps its own bytes, as read, where all of them fit: an edit
+    // of one pair then moves nothing else. Equal sets are written once only
+    // where copies would leave one out of reach.
+    uint64_t apart = pos - start;
+    for (uint16_t i = 0; i < n; ++i)
+        apart += pairSetSize(s, i);
+    std::vector<uint16_t> same(n);
+    if (apart <= 0xFFFF)
+        for (uint16_t i = 0; i < n; ++i)
+            same[i] = i;
+    else
+        same = pairSetSharing(s);
     // Parts in the usual order: the distinct sets as first used, the coverage.
     std::vector<uint32_t> parts, sizes;
     for (uint16_t i = 0; i < n; ++i)

@@ -59,9 +59,10 @@ bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat
 bool layoutPartOrder(uint32_t room, const uint32_t *sizes, uint32_t count, uint32_t *order);
 
 // Parts that a table reaches through its own offsets and that read the same
-// wherever they stand (glyph sets, ligature sets, anchors), each written once:
-// fonts share them among many glyphs, and a copy for each would push the
-// later ones out of reach of their 16-bit offsets.
+// wherever they stand (glyph sets, ligature sets, anchors), and which of them
+// are equal: fonts share them among many glyphs, and where a copy for each
+// would push the later ones out of reach of their 16-bit offsets they are
+// written once.
 struct LayoutSharedParts {
     std::vector<uint32_t> first; // per part: the first part with the same bytes
     std::vector<uint32_t> size;  // per part
@@ -97,8 +98,8 @@ uint32_t layoutCoverageSize(const CoverageTable *coverage);
 
 // Where a pair subtable of format 1 is cut into several of the same lookup
 // because its pair sets, shared where they are equal, do not all fit behind
-// 16-bit offsets: the first pair set of every piece but the first, in *cuts
-// (cutCount entries, at most pairSetCount). None when it fits whole.
+// 16-bit offsets: the first pair set of every piece but the first, in *cuts;
+// none when it fits whole.
 void layoutPairCuts(const PairPosFormat1Subtable *s, std::vector<uint16_t> *cuts);
 
 // One piece of a cut pair subtable: a view of the model's pair sets from

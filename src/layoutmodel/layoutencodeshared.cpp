@@ -412,15 +412,28 @@ uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const 
 {
     const uint32_t count = uint32_t(shared.first.size());
     const uint32_t coveragePart = count;
-    std::vector<uint32_t> parts, sizes;
+    const bool withCoverage = coverageField != kLayoutNoField;
+    const uint32_t coverageSize = withCoverage ? layoutCoverageSize(coverage) : 0;
+    // Each part keeps bytes of its own, as read, wherever all of them fit in
+    // the usual order: an edit of one part then moves nothing else. Equal
+    // parts are written once only where copies would leave one out of reach.
+    uint64_t total = coverageSize;
     for (uint32_t i = 0; i < count; ++i)
-        if (shared.first[i] == i) {
+        total += shared.size[i];
+    const uint64_t last = withCoverage ? coverageSize : count ? shared.size[count - 1] : 0;
+    const bool apart = uint64_t(pos - start) + total - last <= 0xFFFF;
+    std::vector<uint32_t> root(count);
+    std::vector<uint32_t> parts, sizes;
+    for (uint32_t i = 0; i < count; ++i) {
+        root[i] = apart ? i : shared.first[i];
+        if (root[i] == i) {
             parts.push_back(i);
             sizes.push_back(shared.size[i]);
         }
-    if (coverageField != kLayoutNoField) {
+    }
+    if (withCoverage) {
         parts.push_back(coveragePart);
-        sizes.push_back(layoutCoverageSize(coverage));
+        sizes.push_back(coverageSize);
     }
     std::vector<uint32_t> order(parts.size());
     if (!layoutPartOrder(pos - start, sizes.data(), uint32_t(sizes.size()), order.data())) {
@@ -440,7 +453,7 @@ uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const 
         pos = layoutPutBytes(w, pos, shared.bytes.data() + shared.at[part], shared.size[part]);
     }
     for (uint32_t i = 0; i < count; ++i)
-        if (!layoutPutOffset(w, fields[i], bases ? bases[i] : start, placed[shared.first[i]], status,
+        if (!layoutPutOffset(w, fields[i], bases ? bases[i] : start, placed[root[i]], status,
                              offsets ? offsets[i] : nullptr))
             return pos;
     return layoutFinishPart(w, pos, status);
