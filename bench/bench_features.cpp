@@ -91,4 +91,65 @@ void BM_FeatureCompileDejaVuSans(benchmark::State &state)
 }
 BENCHMARK(BM_FeatureCompileDejaVuSans)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Pairs of conflicting rules ("sub gN by A.sc;" then "sub gN by B.sc;"), each
+// pair warned of once, perLookup pairs (on as many glyphs) to a lookup of the
+// smcp feature: the time the warnings take with their lines, against the size
+// of the file.
+void BM_FeatureCompileConflictingPairs(benchmark::State &state)
+{
+    const long pairs = long(state.range(0)), perLookup = long(state.range(1));
+    const std::string dir = "/tmp/kyv-features-pairs-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    std::string names = "0;.notdef\n1;A.sc\n2;B.sc\n";
+    for (long g = 0; g < perLookup; ++g)
+        names += std::to_string(g + 3) + ";g" + std::to_string(g) + "\n";
+    std::string fea = "languagesystem DFLT dflt;\nfeature smcp {\n";
+    for (long p = 0; p < pairs; p += perLookup) {
+        const std::string label = "L" + std::to_string(p / perLookup);
+        fea += "  lookup " + label + " {\n";
+        for (long g = 0; g < perLookup && p + g < pairs; ++g) {
+            const std::string glyph = "g" + std::to_string(g);
+            fea += "    sub " + glyph + " by A.sc;\n    sub " + glyph + " by B.sc;\n";
+        }
+        fea += "  } " + label + ";\n";
+    }
+    fea += "} smcp;\n";
+    const std::string feaPath = dir + "pairs.fea", namesPath = dir + "name2gid.txt";
+    if (FILE *f = fopen(feaPath.c_str(), "wb")) {
+        fwrite(fea.data(), 1, fea.size(), f);
+        fclose(f);
+    }
+    if (FILE *f = fopen(namesPath.c_str(), "wb")) {
+        fwrite(names.data(), 1, names.size(), f);
+        fclose(f);
+    }
+    static long lines = 0;
+    lines = 0;
+    int result = 0;
+    for (auto _ : state) {
+        lines = 0;
+        result = compileFeatureFont(nullptr, dir.c_str(), feaPath.c_str(), nullptr, namesPath.c_str(),
+                                    [](int kind, const char *) { lines += kind == 0; });
+    }
+    std::filesystem::remove_all(dir);
+    state.counters["pairs"] = double(pairs);
+    state.counters["mb"] = double(fea.size()) / 1e6;
+    state.counters["messages"] = double(lines);
+    state.counters["failed"] = result;
+}
+// One pair to a lookup, as users met it (past about 3,400 such lookups the
+// GSUB cannot be written, which the compile ends with); then 150 pairs on as
+// many glyphs to a lookup, from 2.4 MB to 19 MB, which compile.
+BENCHMARK(BM_FeatureCompileConflictingPairs)
+    ->Args({5000, 1})
+    ->Args({10000, 1})
+    ->Args({20000, 1})
+    ->Args({40000, 1})
+    ->Args({56250, 150})
+    ->Args({112500, 150})
+    ->Args({225000, 150})
+    ->Args({450000, 150})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace

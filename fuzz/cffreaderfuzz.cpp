@@ -70,13 +70,18 @@ bool readsBack(const uint8_t *bytes, uint32_t length, int glyphs, Sum *sum)
 }
 
 // The copy holds as many glyphs as the source, each reading back when it
-// read in the source, and the drawn glyph reading back.
+// read in the source, and the drawn glyph reading back. Each charstring is
+// judged alone: an accented glyph draws its components by their codes, so
+// the edited glyph may be one of them and mend it.
 bool readsAsBefore(const uint8_t *source, uint32_t size, const uint8_t *bytes, uint32_t length, int drawn, Sum *sum)
 {
     CffBuildContext *a = nullptr, *b = nullptr;
     bool ok = cffBuildOpen(source, size, &a) == 0 && cffBuildOpen(bytes, length, &b) == 0
               && cffBuildGlyphCount(a) == cffBuildGlyphCount(b);
     CffGlyphCallbacks cb = summing(sum);
+    cb.seac = [](CffGlyphCallbacks *c, float adx, float ady, int bchar, int achar) {
+        static_cast<Sum *>(c->direct_ctx)->v += adx + ady + bchar + achar;
+    };
     for (int g = 0; ok && g < cffBuildGlyphCount(a); ++g) {
         const bool read = cffReaderGetGlyphByTag(cffBuildReader(a), uint16_t(g), &cb) == 0;
         const bool back = cffReaderGetGlyphByTag(cffBuildReader(b), uint16_t(g), &cb) == 0;

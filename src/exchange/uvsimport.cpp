@@ -8,6 +8,7 @@
 #include "qzovffotf.h"
 #include "qzovffselection.h"
 #include "qzovffxnode.h"
+#include "qzovmessage.h"
 #include "sfntcmap.h"
 #include "sidtable.h"
 #include "uclist.h"
@@ -118,9 +119,20 @@ QString importUvsEncoding(const QZOVffXNode &fontRef, int fontIndex, const QStri
         cids.sort(1);
 
     SequenceList sequences;
-    const SfntStatus rc = ttcmapUvsAllocCodeGidList(local.constData(), cids.lock(), names.lock(), &sequences.list);
+    uint32_t skipped = 0;
+    const SfntStatus rc =
+        ttcmapUvsReadCodeGidList(local.constData(), cids.lock(), names.lock(), &sequences.list, &skipped);
     if (rc != 0)
         return tr("ttcmapUvsAllocCodeGidList() failed with error code %1").arg(int(rc));
+    // An empty format 14 subtable is invalid, and a file that gives nothing
+    // (another kind of file, under a remembered filter) is not what was meant.
+    if (sequences.list.count == 0 && skipped == 0)
+        return tr("no variation sequence read from \"%1\": it holds nothing but comments and blank lines").arg(path);
+    if (sequences.list.count == 0)
+        return tr("no variation sequence read from \"%1\": all its %2 lines other than comments skipped, since they "
+                  "do not read as a sequence or name no glyph of the font")
+            .arg(path)
+            .arg(skipped);
 
     QZOVffXNode subtables = QZOVffOTF::fontXNodeOf(fontRef, fontIndex);
     subtables.setChildPath("cmap/List");
@@ -140,18 +152,20 @@ QString importUvsEncoding(const QZOVffXNode &fontRef, int fontIndex, const QStri
     QZOVffNode *owner = mapping.owner();
     const int count = mapping.itemCount();
     const QZOVffSelection all(mapping.path(), count > 0 ? 0 : -1, count > 0 ? count - 1 : -1);
-    if (sequences.list.count > 0) {
-        // The mapping list pastes its own copy form: the entry count, then
-        // the entries of 12 bytes (base, selector, glyph).
-        const uint32_t n = sequences.list.count;
-        QByteArray block(qsizetype(sizeof n + n * sizeof(CmapMapping)), Qt::Uninitialized);
-        memcpy(block.data(), &n, sizeof n);
-        memcpy(block.data() + sizeof n, sequences.list.entries, n * sizeof(CmapMapping));
-        QZOVClipboard clip;
-        clip.setBlock(block.constData(), int(block.size()), mapping.path());
-        owner->pasteClipboard(&clip, all, 5, true);
-    } else if (count > 0) {
-        mapping.removeSelection(all, 5, true);
-    }
+    // The mapping list pastes its own copy form: the entry count, then the
+    // entries of 12 bytes (base, selector, glyph).
+    const uint32_t n = sequences.list.count;
+    QByteArray block(qsizetype(sizeof n + n * sizeof(CmapMapping)), Qt::Uninitialized);
+    memcpy(block.data(), &n, sizeof n);
+    memcpy(block.data() + sizeof n, sequences.list.entries, n * sizeof(CmapMapping));
+    QZOVClipboard clip;
+    clip.setBlock(block.constData(), int(block.size()), mapping.path());
+    owner->pasteClipboard(&clip, all, 5, true);
+    if (skipped)
+        postMessage(tr("[WARNING] Import unicode variation sequence file, %1 lines of \"%2\" skipped: they do not "
+                       "read as a sequence or name no glyph of the font.")
+                        .arg(skipped)
+                        .arg(path),
+                    true);
     return QString();
 }

@@ -107,6 +107,23 @@ bool glyphDecodes(const uint8_t *bytes, uint32_t length)
     return rc != SFNT_INVALID;
 }
 
+// Where the data of a glyph end when its range runs on past them by more
+// than the three bytes of padding that readers allow (over the glyphs after
+// it, when its 'loca' entry is damaged): such a glyph is written with its
+// data alone. 0 for any other glyph, and for bytes that do not decode,
+// which are written as read.
+uint32_t overrunDataEnd(const uint8_t *bytes, uint32_t length)
+{
+    const uint32_t end = length > 10 ? ttGlyphDataEnd(bytes, length) : 0;
+    if (end == 0 || length - end <= 3)
+        return 0;
+    GlyfGlyph glyph{};
+    const SfntStatus rc = SfntExtIntGlyf(&glyph, bytes, length);
+    SfntFreeGlyf(&glyph);
+    SfntClearCause();
+    return rc == 0 ? end : 0;
+}
+
 } // namespace
 
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
@@ -1190,6 +1207,16 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
     if ((rc = uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), &bytes,
                                  &size, &at)))
         return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
+    if (const uint32_t end = overrunDataEnd(bytes, size)) {
+        const uint32_t padded = (end + 3) & ~3u;
+        auto *trimmed = static_cast<uint8_t *>(std::calloc(padded, 1));
+        if (!trimmed)
+            return SFNT_NO_MEMORY;
+        std::memcpy(trimmed, bytes, end);
+        setScratch(r, trimmed, padded);
+        bytes = r->scratch;
+        size = padded;
+    }
     if ((r->operationFlags & UGL_OP_NO_HINTS) && size) {
         // The stripper may pad to even length: one byte of room.
         auto *copy = static_cast<uint8_t *>(std::malloc(size_t(size) + 1));
@@ -2007,32 +2034,7 @@ bool ownNumbering(const RwbCharacter *outline, const uint8_t *asRead, uint32_t a
 // bytes do not hold them.
 uint32_t simpleGlyphEnd(const uint8_t *g, uint32_t length)
 {
-    if (length < 12 || int16_t(ttGetUInt16(g)) <= 0)
-        return 0;
-    const uint32_t contours = ttGetUInt16(g);
-    uint64_t at = 10 + 2 * uint64_t(contours);
-    if (at + 2 > length)
-        return 0;
-    const uint32_t points = uint32_t(ttGetUInt16(g + at - 2)) + 1;
-    at += 2 + uint64_t(ttGetUInt16(g + at));
-    uint64_t xs = 0, ys = 0;
-    for (uint32_t i = 0; i < points;) {
-        if (at >= length)
-            return 0;
-        const uint8_t f = g[at++];
-        uint32_t run = 1;
-        if (f & 0x08) {
-            if (at >= length)
-                return 0;
-            run += g[at++];
-        }
-        const uint32_t n = std::min(run, points - i);
-        xs += uint64_t(n) * ((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2);
-        ys += uint64_t(n) * ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2);
-        i += n;
-    }
-    at += xs + ys;
-    return at <= length ? uint32_t(at) : 0;
+    return length >= 12 && int16_t(ttGetUInt16(g)) > 0 ? ttGlyphDataEnd(g, length) : 0;
 }
 
 bool samePoints(const std::vector<std::vector<Point>> &a, const std::vector<std::vector<Point>> &b)
@@ -2247,8 +2249,15 @@ int uglGlyfGlyphFault(UGLRepository *r, int n, char *text, size_t size)
     GlyfGlyph glyph{};
     const SfntStatus rc = SfntExtIntGlyf(&glyph, s->glyf + start, end - start);
     SfntFreeGlyf(&glyph);
-    if (rc == 0)
-        return 0;
+    if (rc == 0) {
+        SfntClearCause();
+        const uint32_t data = overrunDataEnd(s->glyf + start, end - start);
+        if (data == 0)
+            return 0;
+        say("its 'loca' entry ends at %u, %u bytes past the end of its data (%u bytes)", unsigned(end),
+            unsigned(end - start - data), unsigned(data));
+        return 3;
+    }
     const char *cause = *SfntCause() ? SfntCause() : "out of memory";
     // Bytes that do not decode between entries out of order are put down
     // to the entry, which leaves them out of the save as any other.

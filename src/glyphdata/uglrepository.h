@@ -153,8 +153,9 @@ uint32_t uglGlyfSourceCount(const UGLGlyfSource *source);
 // What is wrong with glyph n as read from 'glyf', in words into text: 1 its
 // 'loca' entry is damaged, as uglGlyfSourceGlyph finds it (it draws nothing
 // and is written empty), 2 its data cannot be decoded (it draws nothing and
-// is written as read), 0 nothing, or the glyph is not taken as read from
-// 'glyf' data.
+// is written as read), 3 its range runs on past its data by more than the
+// padding readers allow (it draws as read and is written with its data
+// alone), 0 nothing, or the glyph is not taken as read from 'glyf' data.
 int uglGlyfGlyphFault(UGLRepository *repository, int n, char *text, size_t size);
 void uglGlyfSourceFree(UGLGlyfSource **source);
 // Takes the bytes (freed with the source) unless they are borrowed.

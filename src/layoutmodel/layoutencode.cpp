@@ -5,6 +5,7 @@
 #include "zovalloc.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -174,14 +175,52 @@ bool asExtension(const TableEncoder *e, const LookupTable &l)
     return e->mode == 1 || (e->mode == 2 && l.lookupType == LayoutExtensionType(e->kind));
 }
 
-uint32_t lookupSize(const TableEncoder *e, const LookupTable &l)
+// count: the subtables as written, pieces of cut ones counted.
+uint32_t lookupSize(const TableEncoder *e, const LookupTable &l, uint32_t count)
 {
-    uint32_t n = 6 + 2 * uint32_t(l.subTableCount);
+    uint32_t n = 6 + 2 * count;
     if (l.lookupFlag & 0x0010)
         n += 2;
     if (asExtension(e, l))
-        n += 8 * uint32_t(l.subTableCount);
+        n += 8 * count;
     return n;
+}
+
+// The pair subtable of format 1 that a GPOS subtable is or wraps, else null.
+PairPosFormat1Subtable *pairFormat1Of(const TableEncoder *e, uint16_t type, const SubTableStruct *sub)
+{
+    if (e->kind != LAYOUT_GPOS)
+        return nullptr;
+    if (type == LayoutExtensionType(e->kind)) {
+        const auto *ext = sub->SubstFormat == 1 ? static_cast<const ExtensionSubtable *>(sub->subtable) : nullptr;
+        if (!ext || !ext->subtable || ext->extensionLookupType != 2)
+            return nullptr;
+        sub = ext->subtable;
+        type = 2;
+    }
+    if (type != 2 || sub->SubstFormat != 1)
+        return nullptr;
+    return static_cast<PairPosFormat1Subtable *>(sub->subtable);
+}
+
+// Where each subtable of a lookup is cut, and how many subtables it is
+// written as.
+struct LookupCuts {
+    std::vector<std::vector<uint16_t>> cuts; // per model subtable
+    uint32_t written = 0;
+};
+
+LookupCuts lookupCuts(const TableEncoder *e, const LookupTable &l)
+{
+    LookupCuts c;
+    c.cuts.resize(l.subTableCount);
+    for (uint16_t j = 0; j < l.subTableCount; ++j) {
+        if (l.subTables)
+            if (const PairPosFormat1Subtable *pair = pairFormat1Of(e, l.lookupType, &l.subTables[j]))
+                layoutPairCuts(pair, &c.cuts[j]);
+        c.written += 1 + uint32_t(c.cuts[j].size());
+    }
+    return c;
 }
 
 // The subtable an extension subtable wraps, with its lookup type; null and
@@ -220,13 +259,24 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             *status = SFNT_OFFSET_OVERFLOW;
             return pos;
         }
-        area += lookupSize(e, list.lookups[i]);
+    }
+    std::vector<LookupCuts> cuts(list.lookups ? list.lookupCount : 0);
+    for (uint16_t i = 0; i < cuts.size(); ++i) {
+        cuts[i] = lookupCuts(e, list.lookups[i]);
+        // A lookup's SubTableCount is 16 bits wide, too.
+        if (cuts[i].written > 0xFFFF) {
+            e->at = {i, -1};
+            *status = SFNT_OFFSET_OVERFLOW;
+            return pos;
+        }
+        area += lookupSize(e, list.lookups[i], cuts[i].written);
     }
     if (!layoutReserve(w, area))
         return pos;
     pos = uint32_t(area);
     for (uint16_t i = 0; i < list.lookupCount && list.lookups; ++i) {
         LookupTable &l = list.lookups[i];
+        const uint32_t count = cuts[i].written;
         e->at = {i, -1};
         if (!layoutPutOffset(w, start + 2 + 2 * uint32_t(i), start, lookup, status,
                              list.lookupOffsets ? &list.lookupOffsets[i] : nullptr))
@@ -235,9 +285,10 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
         const bool extended = asExtension(e, l);
         layoutPutU16(w, lookup, extended ? extension : l.lookupType);
         layoutPutU16(w, lookup + 2, l.lookupFlag);
-        layoutPutU16(w, lookup + 4, l.subTableCount);
+        layoutPutU16(w, lookup + 4, uint16_t(count));
         if (filtered)
-            layoutPutU16(w, lookup + 6 + 2 * uint32_t(l.subTableCount), l.markFilteringSet);
+            layoutPutU16(w, lookup + 6 + 2 * count, l.markFilteringSet);
+        uint32_t out = 0; // the written subtable
         for (uint16_t j = 0; j < l.subTableCount && l.subTables; ++j) {
             SubTableStruct *sub = &l.subTables[j];
             e->at.subtable = j;
@@ -245,24 +296,36 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             const bool wrapped = type == extension;
             if (wrapped && !(sub = unwrap(e, sub, &type, status)))
                 return pos;
-            const uint32_t field = lookup + 6 + 2 * uint32_t(j);
-            if (!extended) {
-                if (!layoutPutOffset(w, field, lookup, pos, status))
+            const std::vector<uint16_t> &at = cuts[i].cuts[j];
+            LayoutPairPiece piece;
+            for (size_t p = 0; p <= at.size(); ++p, ++out) {
+                SubTableStruct *written = sub;
+                if (!at.empty()) {
+                    auto *pair = static_cast<PairPosFormat1Subtable *>(sub->subtable);
+                    const uint16_t first = p ? at[p - 1] : 0;
+                    const bool last = p == at.size();
+                    layoutPairPiece(pair, first, last ? pair->pairSetCount : at[p], last, &piece);
+                    written = &piece.sub;
+                }
+                const uint32_t field = lookup + 6 + 2 * out;
+                if (!extended) {
+                    if (!layoutPutOffset(w, field, lookup, pos, status))
+                        return pos;
+                } else {
+                    const uint32_t offset = 2 * (count + 4 * out + 3) + (filtered ? 2 : 0);
+                    const uint32_t ext = lookup + offset;
+                    if (!layoutPutOffset(w, field, lookup, ext, status))
+                        return pos;
+                    layoutPutU16(w, ext, 1);
+                    layoutPutU16(w, ext + 2, type);
+                    layoutPutU32(w, ext + 4, pos - ext);
+                }
+                pos = subtable(e, pos, type, written, wrapped, status);
+                if (*status)
                     return pos;
-            } else {
-                const uint32_t offset = 2 * (uint32_t(l.subTableCount) + 4 * j + 3) + (filtered ? 2 : 0);
-                const uint32_t ext = lookup + offset;
-                if (!layoutPutOffset(w, field, lookup, ext, status))
-                    return pos;
-                layoutPutU16(w, ext, 1);
-                layoutPutU16(w, ext + 2, type);
-                layoutPutU32(w, ext + 4, pos - ext);
             }
-            pos = subtable(e, pos, type, sub, wrapped, status);
-            if (*status)
-                return pos;
         }
-        lookup += lookupSize(e, l);
+        lookup += lookupSize(e, l, count);
     }
     e->at = {-1, -1};
     return pos;

@@ -5,6 +5,7 @@
 #include "layoutformats.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -51,21 +52,33 @@ uint32_t classSet(LayoutWriter *w, uint32_t pos, Set &set, Rule writeRule, SfntS
 }
 
 // The class sets behind a subtable header; a set the model marks absent
-// (offset 0) gets offset 0 and no bytes.
+// (offset 0) gets offset 0 and no bytes, and sets that read the same are
+// written once.
 template <class Set, class Rule>
 uint32_t classSets(LayoutWriter *w, uint32_t start, uint32_t fieldPos, uint32_t pos, uint16_t count,
                    uint16_t *offsets, Set *sets, Rule writeRule, SfntStatus *status)
 {
-    for (uint16_t i = 0; i < count; ++i, fieldPos += 2) {
-        if (!offsets || !offsets[i] || !sets)
+    std::vector<uint16_t> present;
+    std::vector<uint32_t> fields;
+    std::vector<uint16_t *> models;
+    for (uint16_t i = 0; i < count && offsets && sets; ++i, fieldPos += 2) {
+        if (!offsets[i])
             continue;
-        if (!layoutPutOffset(w, fieldPos, start, pos, status, &offsets[i]))
-            return pos;
-        pos = classSet(w, pos, sets[i], writeRule, status);
-        if (*status)
-            return pos;
+        present.push_back(i);
+        fields.push_back(fieldPos);
+        models.push_back(&offsets[i]);
     }
-    return pos;
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        uint32_t(present.size()),
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) {
+            return classSet(scratch, 0, sets[present[i]], writeRule, part);
+        },
+        &shared);
+    if (*status)
+        return pos;
+    return layoutPlaceShared(w, start, pos, shared, fields.data(), models.data(), kLayoutNoField, nullptr, nullptr,
+                             status);
 }
 
 // Coverage offsets of format 3, each an offset field and its model copy.

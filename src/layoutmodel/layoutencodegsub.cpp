@@ -22,15 +22,22 @@ uint32_t glyphSets(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage,
     layoutPutU16(w, pos, 1);
     layoutPutU16(w, pos + 4, count);
     pos += 6 + 2 * uint32_t(count);
-    for (uint16_t i = 0; i < count; ++i) {
-        if (!layoutPutOffset(w, start + 6 + 2 * uint32_t(i), start, pos, status, offsets ? &offsets[i] : nullptr))
-            return pos;
-        const GlyphRun r = sets ? run(sets[i]) : GlyphRun{0, nullptr};
-        layoutPutU16(w, pos, r.count);
-        pos = layoutPutU16s(w, pos + 2, r.glyphs, r.count);
-    }
-    pos = layoutPlaceCoverage(w, start + 2, start, pos, coverage, coverageOffset, status);
-    return layoutFinishPart(w, pos, status);
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        count,
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *) {
+            const GlyphRun r = sets ? run(sets[i]) : GlyphRun{0, nullptr};
+            layoutPutU16(scratch, 0, r.count);
+            return layoutPutU16s(scratch, 2, r.glyphs, r.count);
+        },
+        &shared);
+    if (*status)
+        return pos;
+    std::vector<uint16_t *> models(count, nullptr);
+    for (uint32_t i = 0; i < count && offsets; ++i)
+        models[i] = &offsets[i];
+    return layoutPlaceShared(w, start, pos, shared, layoutFieldRun(start + 6, count, 2).data(), models.data(),
+                             start + 2, coverage, coverageOffset, status);
 }
 
 GlyphRun sequenceRun(const SequenceTable &s) { return {s.glyphCount, s.substituteGlyphIds}; }
@@ -116,15 +123,19 @@ uint32_t IntExtGsubLookupTypeLigature(LayoutWriter *w, uint32_t pos, SubTableStr
     layoutPutU16(w, pos, 1);
     layoutPutU16(w, pos + 4, s->ligatureSetCount);
     pos += 6 + 2 * uint32_t(s->ligatureSetCount);
-    for (uint16_t i = 0; i < s->ligatureSetCount && !*status; ++i) {
-        if (!layoutPutOffset(w, start + 6 + 2 * uint32_t(i), start, pos, status))
-            break;
-        if (s->ligatureSets)
-            pos = ligatureSet(w, pos, s->ligatureSets[i], status);
-        else
-            pos += 2;
-    }
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        s->ligatureSetCount,
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) {
+            if (!s->ligatureSets) {
+                layoutPutU16(scratch, 0, 0);
+                return uint32_t(2);
+            }
+            return ligatureSet(scratch, 0, s->ligatureSets[i], part);
+        },
+        &shared);
     if (!*status)
-        pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
+        pos = layoutPlaceShared(w, start, pos, shared, layoutFieldRun(start + 6, s->ligatureSetCount, 2).data(),
+                                nullptr, start + 2, s->coverage, &s->coverageOffset, status);
     return layoutFinishPart(w, pos, status);
 }

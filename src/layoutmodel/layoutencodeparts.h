@@ -8,6 +8,9 @@
 #include "sfntstatus.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage, SfntStatus *status);
 // recordedFormat is the copy kept beside the reference; 1 when it differs
@@ -38,6 +41,8 @@ SfntStatus layoutValueDevicePlaces(const ValueDeviceStore *store, ValueDevicePla
 void layoutFreeValueDevicePlaces(ValueDevicePlaces *places);
 // Marks the tables that the device words of a packed record name.
 void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values);
+// Bytes of the tables marked, their marks cleared when clear.
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear);
 // The tables of the store (only those marked named when onlyNamed, whose
 // marks are then cleared) written from pos on, their offsets from start in
 // places, the others' offsets 0; the position behind them. 7023 when one
@@ -74,10 +79,96 @@ uint32_t layoutPlaceClassDef(LayoutWriter *w, uint32_t fieldPos, uint32_t base, 
 // usual order.
 bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef);
 
+// The order in which parts of the given sizes are placed from room bytes
+// behind the start of the table whose 16-bit offsets reach them, so that each
+// starts within 0xFFFF of it: as given when that fits, else with the largest
+// moved behind the others, which leaves the most room to the rest. False
+// when no order fits.
+bool layoutPartOrder(uint32_t room, const uint32_t *sizes, uint32_t count, uint32_t *order);
+
+// Parts that a table reaches through its own offsets and that read the same
+// wherever they stand (glyph sets, ligature sets, anchors), and which of them
+// are equal: fonts share them among many glyphs, and where a copy for each
+// would push the later ones out of reach of their 16-bit offsets they are
+// written once.
+struct LayoutSharedParts {
+    std::vector<uint32_t> first; // per part: the first part with the same bytes
+    std::vector<uint32_t> size;  // per part
+    std::vector<uint32_t> at;    // per part: where its bytes begin in bytes
+    std::vector<uint8_t> bytes;  // the distinct parts back to back
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byHash; // distinct parts by a hash of their bytes
+};
+// write(w, i, status) writes part i at position 0 of w and gives its end.
+// With share false every part stands alone (the few parts of a subtable
+// header, which keep the layout they are read with). The first non-zero
+// status of a part, or of the scratch block.
+template <class Write>
+SfntStatus layoutShareParts(uint32_t count, Write write, LayoutSharedParts *parts, bool share = true);
+SfntStatus layoutShareScratch(LayoutSharedParts *parts, LayoutWriter *scratch, uint32_t part, uint32_t end,
+                              bool share);
+
+// Writes the distinct parts of shared and the coverage behind pos, the
+// coverage last unless that would put a part out of reach of its offset from
+// start; part i's offset goes into the field at fields[i] (and *offsets[i]
+// when given), the coverage's into coverageField; kLayoutNoField for none.
+// Offsets are measured from start, or from bases[i] when given (bases at or
+// behind start). The position behind them.
+constexpr uint32_t kLayoutNoField = 0xFFFFFFFFu;
+uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const LayoutSharedParts &shared,
+                           const uint32_t *fields, uint16_t *const *offsets, uint32_t coverageField,
+                           const CoverageTable *coverage, uint16_t *coverageOffset, SfntStatus *status,
+                           const uint32_t *bases = nullptr);
+// The fields count offsets from first on, step bytes apart.
+std::vector<uint32_t> layoutFieldRun(uint32_t first, uint32_t count, uint32_t step);
+
+// Bytes of a coverage as written; 0 for a format that is not written.
+uint32_t layoutCoverageSize(const CoverageTable *coverage);
+
+// Where a pair subtable of format 1 is cut into several of the same lookup
+// because its pair sets, shared where they are equal, do not all fit behind
+// 16-bit offsets: the first pair set of every piece but the first, in *cuts;
+// none when it fits whole.
+void layoutPairCuts(const PairPosFormat1Subtable *s, std::vector<uint16_t> *cuts);
+
+// One piece of a cut pair subtable: a view of the model's pair sets from
+// first to end with a coverage of their first glyphs (the last piece also
+// takes the coverage's glyphs behind the last pair set). The pieces together
+// cover each first glyph once, in the model's order, so a pair is still
+// taken by the subtable that held it.
+struct LayoutPairPiece {
+    SubTableStruct sub;
+    PairPosFormat1Subtable pair;
+    CoverageTable coverage;
+    CoverageFormat1 format1;
+    CoverageFormat2 format2;
+    std::vector<uint16_t> glyphs;
+    std::vector<RangeRecord> ranges;
+};
+// Sets up piece as the sets [first, end) of s; the view points into piece
+// itself, so the piece must not move while it is written.
+void layoutPairPiece(PairPosFormat1Subtable *s, uint16_t first, uint16_t end, bool last, LayoutPairPiece *piece);
+
 // The end of a part: the block's own failure when the part has none.
 inline uint32_t layoutFinishPart(const LayoutWriter *w, uint32_t pos, SfntStatus *status)
 {
     if (!*status)
         *status = w->status;
     return pos;
+}
+
+template <class Write> SfntStatus layoutShareParts(uint32_t count, Write write, LayoutSharedParts *parts, bool share)
+{
+    *parts = LayoutSharedParts{};
+    parts->first.resize(count);
+    parts->size.resize(count);
+    parts->at.resize(count);
+    LayoutWriter scratch{nullptr, 0, SFNT_OK};
+    SfntStatus status = SFNT_OK;
+    for (uint32_t i = 0; i < count && !status; ++i) {
+        SfntStatus part = SFNT_OK;
+        const uint32_t end = write(&scratch, i, &part);
+        status = part ? part : layoutShareScratch(parts, &scratch, i, end, share);
+    }
+    std::free(scratch.data);
+    return status;
 }

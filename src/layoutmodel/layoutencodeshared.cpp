@@ -4,6 +4,7 @@
 #include "layoutcoverage.h"
 
 #include <cstdio>
+#include <cstring>
 
 uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage, SfntStatus *status)
 {
@@ -208,6 +209,24 @@ void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, con
     });
 }
 
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear)
+{
+    uint32_t size = 0;
+    for (uint16_t i = 0; places->named && i < places->store->count; ++i) {
+        if (!places->named[i])
+            continue;
+        const DeviceTable &d = places->store->devices[i];
+        SfntStatus status = SFNT_OK;
+        // A table whose words cannot be counted fails when it is written.
+        if (d.deltaFormat != kVariationIndexFormat && d.endSize >= d.startSize)
+            size += 2 * DeviceDeltaWordCount(uint32_t(d.endSize - d.startSize + 1), d.deltaFormat, &status);
+        size += 6;
+        if (clear)
+            places->named[i] = 0;
+    }
+    return size;
+}
+
 uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
                             SfntStatus *status)
 {
@@ -266,20 +285,22 @@ uint32_t IntExtMarkArray(LayoutWriter *w, uint32_t pos, MarkArrayTable *marks, S
 {
     *status = SFNT_OK;
     const uint32_t start = pos;
+    const uint16_t count = marks->markRecords ? marks->MarkCount : 0;
     layoutPutU16(w, pos, marks->MarkCount);
     pos += 2 + 4 * uint32_t(marks->MarkCount);
-    for (uint16_t i = 0; i < marks->MarkCount && marks->markRecords; ++i) {
-        MarkRecord &m = marks->markRecords[i];
-        const uint32_t field = start + 2 + 4 * uint32_t(i);
-        layoutPutU16(w, field, m.markClass);
-        if (!layoutPutOffset(w, field + 2, start, pos, status))
-            return pos;
-        pos = IntExtAnchorTable(w, pos, &m.markAnchor, status);
-        if (*status)
-            return pos;
-    }
-    *status = w->status;
-    return pos;
+    for (uint16_t i = 0; i < count; ++i)
+        layoutPutU16(w, start + 2 + 4 * uint32_t(i), marks->markRecords[i].markClass);
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        count,
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) {
+            return IntExtAnchorTable(scratch, 0, &marks->markRecords[i].markAnchor, part);
+        },
+        &shared);
+    if (*status)
+        return pos;
+    return layoutPlaceShared(w, start, pos, shared, layoutFieldRun(start + 4, count, 4).data(), nullptr,
+                             kLayoutNoField, nullptr, nullptr, status);
 }
 
 uint32_t IntExtBaseArray(LayoutWriter *w, uint32_t pos, BaseArrayTable *bases, uint16_t classCount,
@@ -289,21 +310,28 @@ uint32_t IntExtBaseArray(LayoutWriter *w, uint32_t pos, BaseArrayTable *bases, u
     const uint32_t start = pos;
     layoutPutU16(w, pos, bases->BaseCount);
     pos += 2 + 2 * uint32_t(bases->BaseCount) * classCount;
+    // The anchors present, by their offset fields; absent ones keep offset 0.
+    std::vector<AnchorTable *> anchors;
+    std::vector<uint32_t> fields;
     uint32_t field = start + 2;
     for (uint16_t i = 0; i < bases->BaseCount; ++i) {
         BaseAnchorRecord *row = bases->baseRecords ? bases->baseRecords[i] : nullptr;
         for (uint16_t c = 0; c < classCount; ++c, field += 2) {
             if (!row || !row[c].anchorOffset)
                 continue;
-            if (!layoutPutOffset(w, field, start, pos, status))
-                return pos;
-            pos = IntExtAnchorTable(w, pos, &row[c].anchor, status);
-            if (*status)
-                return pos;
+            anchors.push_back(&row[c].anchor);
+            fields.push_back(field);
         }
     }
-    *status = w->status;
-    return pos;
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        uint32_t(anchors.size()),
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) { return IntExtAnchorTable(scratch, 0, anchors[i], part); },
+        &shared);
+    if (*status)
+        return pos;
+    return layoutPlaceShared(w, start, pos, shared, fields.data(), nullptr, kLayoutNoField, nullptr, nullptr,
+                             status);
 }
 
 uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *ligatures, uint16_t classCount,
@@ -315,13 +343,18 @@ uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *
     layoutPutU16(w, pos, count);
     // Every LigatureAttach table is sized before any anchor is placed, so the
     // anchors of all ligatures follow the last of them.
-    uint32_t attach = pos + 2 + 2 * uint32_t(count);
-    uint64_t anchors = attach;
+    const uint32_t firstAttach = pos + 2 + 2 * uint32_t(count);
+    uint32_t attach = firstAttach;
+    uint64_t anchorsAt = attach;
     for (uint16_t i = 0; i < count && ligatures->ligatureAttaches; ++i)
-        anchors += 2 + 2 * uint64_t(ligatures->ligatureAttaches[i].componentCount) * classCount;
-    if (!layoutReserve(w, anchors))
+        anchorsAt += 2 + 2 * uint64_t(ligatures->ligatureAttaches[i].componentCount) * classCount;
+    if (!layoutReserve(w, anchorsAt))
         return pos;
-    pos = uint32_t(anchors);
+    pos = uint32_t(anchorsAt);
+    // The anchors present, by their offset fields and the LigatureAttach
+    // table each is measured from.
+    std::vector<AnchorTable *> anchors;
+    std::vector<uint32_t> fields, bases;
     for (uint16_t i = 0; i < count; ++i) {
         if (!layoutPutOffset(w, start + 2 + 2 * uint32_t(i), start, attach, status))
             return pos;
@@ -335,17 +368,23 @@ uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *
                 if (!component || !component->ligatureAnchorOffsets || !component->ligatureAnchorOffsets[c]
                     || !component->ligatureAnchors)
                     continue;
-                if (!layoutPutOffset(w, field, attach, pos, status))
-                    return pos;
-                pos = IntExtAnchorTable(w, pos, &component->ligatureAnchors[c], status);
-                if (*status)
-                    return pos;
+                anchors.push_back(&component->ligatureAnchors[c]);
+                fields.push_back(field);
+                bases.push_back(attach);
             }
         }
         attach = field;
     }
-    *status = w->status;
-    return pos;
+    LayoutSharedParts shared;
+    *status = layoutShareParts(
+        uint32_t(anchors.size()),
+        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) { return IntExtAnchorTable(scratch, 0, anchors[i], part); },
+        &shared);
+    if (*status)
+        return pos;
+    // The first LigatureAttach table is the farthest from the anchors.
+    return layoutPlaceShared(w, firstAttach, pos, shared, fields.data(), nullptr, kLayoutNoField, nullptr, nullptr,
+                             status, bases.data());
 }
 
 uint32_t IntExtPairValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat1, uint16_t valueFormat2,
@@ -390,4 +429,139 @@ bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat
     else if (recordedFormat == 2)
         size = 4 + 6 * uint64_t(static_cast<const ClassDefFormat2 *>(classDef)->classRangeCount);
     return uint64_t(pos - base) + size > 0xFFFF;
+}
+
+bool layoutPartOrder(uint32_t room, const uint32_t *sizes, uint32_t count, uint32_t *order)
+{
+    uint64_t total = 0;
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        order[i] = i;
+        total += sizes[i];
+        if (sizes[i] > sizes[largest])
+            largest = i;
+    }
+    if (!count)
+        return room <= 0xFFFF;
+    // Each part starts behind the ones before it, so the last start is the
+    // one that has to fit.
+    if (room + total - sizes[count - 1] <= 0xFFFF)
+        return true;
+    if (room + total - sizes[largest] > 0xFFFF)
+        return false;
+    for (uint32_t i = largest; i + 1 < count; ++i)
+        order[i] = i + 1;
+    order[count - 1] = largest;
+    return true;
+}
+
+uint32_t layoutCoverageSize(const CoverageTable *coverage)
+{
+    if (!coverage || !coverage->format)
+        return 0;
+    if (coverage->coverageFormat == 1)
+        return 4 + 2 * uint32_t(static_cast<const CoverageFormat1 *>(coverage->format)->glyphCount);
+    if (coverage->coverageFormat == 2)
+        return 4 + 6 * uint32_t(static_cast<const CoverageFormat2 *>(coverage->format)->rangeCount);
+    return 0;
+}
+
+SfntStatus layoutShareScratch(LayoutSharedParts *parts, LayoutWriter *scratch, uint32_t part, uint32_t end,
+                              bool share)
+{
+    if (scratch->status)
+        return scratch->status;
+    if (end && !layoutReserve(scratch, end))
+        return scratch->status;
+    const uint8_t *bytes = scratch->data;
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t k = 0; k < end; ++k)
+        hash = (hash ^ bytes[k]) * 1099511628211ull;
+    parts->size[part] = end;
+    // The next part is written over this one, and encoders step over bytes
+    // that must read as zero.
+    struct Clear {
+        uint8_t *bytes;
+        uint32_t end;
+        ~Clear()
+        {
+            if (end)
+                std::memset(bytes, 0, end);
+        }
+    } clear{scratch->data, end};
+    std::vector<uint32_t> &alike = parts->byHash[share ? hash : part];
+    for (uint32_t j : alike) {
+        if (parts->size[j] == end && (end == 0 || std::memcmp(parts->bytes.data() + parts->at[j], bytes, end) == 0)) {
+            parts->first[part] = j;
+            parts->at[part] = parts->at[j];
+            return SFNT_OK;
+        }
+    }
+    alike.push_back(part);
+    parts->first[part] = part;
+    parts->at[part] = uint32_t(parts->bytes.size());
+    parts->bytes.insert(parts->bytes.end(), bytes, bytes + end);
+    return SFNT_OK;
+}
+
+uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const LayoutSharedParts &shared,
+                           const uint32_t *fields, uint16_t *const *offsets, uint32_t coverageField,
+                           const CoverageTable *coverage, uint16_t *coverageOffset, SfntStatus *status,
+                           const uint32_t *bases)
+{
+    const uint32_t count = uint32_t(shared.first.size());
+    const uint32_t coveragePart = count;
+    const bool withCoverage = coverageField != kLayoutNoField;
+    const uint32_t coverageSize = withCoverage ? layoutCoverageSize(coverage) : 0;
+    // Each part keeps bytes of its own, as read, wherever all of them fit in
+    // the usual order: an edit of one part then moves nothing else. Equal
+    // parts are written once only where copies would leave one out of reach.
+    uint64_t total = coverageSize;
+    for (uint32_t i = 0; i < count; ++i)
+        total += shared.size[i];
+    const uint64_t last = withCoverage ? coverageSize : count ? shared.size[count - 1] : 0;
+    const bool apart = uint64_t(pos - start) + total - last <= 0xFFFF;
+    std::vector<uint32_t> root(count);
+    std::vector<uint32_t> parts, sizes;
+    for (uint32_t i = 0; i < count; ++i) {
+        root[i] = apart ? i : shared.first[i];
+        if (root[i] == i) {
+            parts.push_back(i);
+            sizes.push_back(shared.size[i]);
+        }
+    }
+    if (withCoverage) {
+        parts.push_back(coveragePart);
+        sizes.push_back(coverageSize);
+    }
+    std::vector<uint32_t> order(parts.size());
+    if (!layoutPartOrder(pos - start, sizes.data(), uint32_t(sizes.size()), order.data())) {
+        *status = SFNT_OFFSET_OVERFLOW;
+        return pos;
+    }
+    std::vector<uint32_t> placed(count, 0);
+    for (uint32_t k : order) {
+        const uint32_t part = parts[k];
+        if (part == coveragePart) {
+            pos = layoutPlaceCoverage(w, coverageField, start, pos, coverage, coverageOffset, status);
+            if (*status)
+                return pos;
+            continue;
+        }
+        placed[part] = pos;
+        pos = layoutPutBytes(w, pos, shared.bytes.data() + shared.at[part], shared.size[part]);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!layoutPutOffset(w, fields[i], bases ? bases[i] : start, placed[root[i]], status,
+                             offsets ? offsets[i] : nullptr))
+            return pos;
+    return layoutFinishPart(w, pos, status);
+}
+
+std::vector<uint32_t> layoutFieldRun(uint32_t first, uint32_t count, uint32_t step)
+{
+    std::vector<uint32_t> fields(count);
+    for (uint32_t i = 0; i < count; ++i)
+        fields[i] = first + step * i;
+    return fields;
 }

@@ -179,12 +179,14 @@ bool QZOVffOTFTabNode::internToExtern()
 {
     uint8_t *bytes = nullptr;
     uint32_t count = 0;
+    SfntClearCause();
     uint16_t rc = encode(&bytes, &count);
     if (rc) {
         postMessage(tr("[ERROR] Intern to extern conversion of '%1' table failed with error code %2.")
                         .arg(QString::fromLatin1(name()))
                         .arg(rc),
                     true);
+        postCause();
         free(bytes);
         setStatus(2);
         return false;

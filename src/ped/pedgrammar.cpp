@@ -120,7 +120,7 @@ constexpr PedTokenSet kRecovery[R_ruleCount] = {
     /* markToLigatureAnchors */ kAfterValueRecord,
     /* valueRecordA */ kAfterValueRecord,
     /* valueRecordB */ kAfterValueRecord,
-    /* anchor */ unite({kElement, set({T_GCLASS, K_BeginValue, TOK_SEMICOLON, K_mark})}),
+    /* anchor */ unite({kElement, set({T_GCLASS, K_BeginValue, TOK_SEMICOLON, K_mark, K_LigatureComponent})}),
     /* metric */ kAfterMetric,
     /* int16Value */ unite({kAfterMetric, set({TOK_COMMA})}),
     /* uint16Value */ unite({kAfterFlagNumber, set({K_EndValue})}),
@@ -394,7 +394,8 @@ int pattern(bool marks)
         if (!in(kElement))
             FAIL_ALTERNATIVES(unite({kElement, kAfterPattern}));
         markedElement(r, marks);
-        if (tok() == K_lookup) {
+        // Several lookups on one glyph are called in turn there.
+        while (tok() == K_lookup) {
             EXPECT(K_lookup);
             EXPECT(T_LABEL);
         }
@@ -553,6 +554,7 @@ int valueRecordB()
     return result;
 }
 
+// Yields 1 for a NULL anchor.
 int anchor()
 {
     Invocation r(R_anchor);
@@ -566,6 +568,7 @@ int anchor()
             contourPoint();
     } else if (tok() == K_NULL) {
         EXPECT(K_NULL);
+        result = 1;
     } else if (tok() == T_GNAME) {
         EXPECT(T_GNAME);
     } else {
@@ -602,7 +605,12 @@ int markToAnchors(bool marks, bool ligature)
     }
     do {
         Invocation group(r.rule);
-        anchor();
+        // A ligature component without an anchor is "<anchor NULL>" alone.
+        if (anchor() == 1 && ligature && tok() != K_mark) {
+            if (tok() == K_LigatureComponent)
+                EXPECT(K_LigatureComponent);
+            continue;
+        }
         EXPECT(K_mark);
         EXPECT(T_GCLASS);
         if (ligature && tok() == K_LigatureComponent)
@@ -653,10 +661,14 @@ int positionRule()
         EXPECT(K_lookup);
         result = PED_POSITIONING;
         EXPECT(T_LABEL);
+        while (tok() == K_lookup) {
+            EXPECT(K_lookup);
+            EXPECT(T_LABEL);
+        }
         while (in(kElement)) {
             Invocation group(R_positionRule);
             patternElement(true);
-            if (tok() == K_lookup) {
+            while (tok() == K_lookup) {
                 EXPECT(K_lookup);
                 EXPECT(T_LABEL);
             }

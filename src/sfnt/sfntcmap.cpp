@@ -367,14 +367,75 @@ struct Segment4 {
     uint32_t first; // index of its first mapping
 };
 
+// A segment costs 8 bytes and maps a run of codes either by one idDelta or
+// through the glyph array, 2 bytes a code. Pieces (runs with one glyph minus
+// code difference) become delta segments, except where neighbouring pieces
+// of one run of codes are smaller as one array segment: the fewest bytes for
+// the first j pieces are best[j], either best[j - 1] + 8, or for an array
+// of pieces i .. j - 1 best[i] + 8 + 2 * (codes from piece i to the end of
+// piece j - 1), taken only where that is smaller.
+uint32_t format4Segments(const Segment4 *pieces, uint32_t np, int64_t *best, uint32_t *from, bool *merged,
+                         Segment4 *segs)
+{
+    best[0] = 0;
+    uint32_t runStart = 0, minAt = 0;
+    int64_t minTerm = INT64_MAX;
+    for (uint32_t j = 1; j <= np; ++j) {
+        const Segment4 &p = pieces[j - 1];
+        if (j == 1 || p.start != pieces[j - 2].end + 1) {
+            runStart = j - 1;
+            minTerm = INT64_MAX;
+        }
+        best[j] = best[j - 1] + 8;
+        from[j] = j - 1;
+        merged[j] = false;
+        if (j >= 2 && j - 2 >= runStart) {
+            const int64_t term = best[j - 2] - 2 * int64_t(pieces[j - 2].start);
+            if (term < minTerm) {
+                minTerm = term;
+                minAt = j - 2;
+            }
+        }
+        if (minTerm != INT64_MAX) {
+            const int64_t asArray = minTerm + 8 + 2 * (int64_t(p.end) + 1);
+            if (asArray < best[j]) {
+                best[j] = asArray;
+                from[j] = minAt;
+                merged[j] = true;
+            }
+        }
+    }
+    uint32_t n = 0;
+    for (uint32_t j = np; j > 0; j = from[j]) {
+        const Segment4 &first = pieces[from[j]];
+        segs[n++] = Segment4{first.start, pieces[j - 1].end, first.delta, merged[j], first.first};
+    }
+    std::reverse(segs, segs + n);
+    return n;
+}
+
 SfntStatus buildFormat4(const CmapMappingList *list, ttOutBuffer *b, int32_t seg)
 {
-    // Runs of consecutive codes below 0xFFFF; the terminator segment
-    // 0xFFFF-0xFFFF is always written and carries the glyph of 0xFFFF.
-    auto *segs = static_cast<Segment4 *>(zovmalloc(int(sizeof(Segment4) * (uint64_t(list->count) + 1))));
-    if (!segs)
+    // Codes below 0xFFFF; the terminator segment 0xFFFF-0xFFFF is always
+    // written and carries the glyph of 0xFFFF.
+    const uint64_t room = uint64_t(list->count) + 1;
+    auto *pieces = static_cast<Segment4 *>(zovmalloc(int(sizeof(Segment4) * room)));
+    auto *segs = static_cast<Segment4 *>(zovmalloc(int(sizeof(Segment4) * room)));
+    auto *best = static_cast<int64_t *>(zovmalloc(int(sizeof(int64_t) * (room + 1))));
+    auto *from = static_cast<uint32_t *>(zovmalloc(int(sizeof(uint32_t) * (room + 1))));
+    auto *merged = static_cast<bool *>(zovmalloc(int(sizeof(bool) * (room + 1))));
+    auto release = [&] {
+        free(pieces);
+        free(segs);
+        free(best);
+        free(from);
+        free(merged);
+    };
+    if (!pieces || !segs || !best || !from || !merged) {
+        release();
         return SFNT_NO_MEMORY;
-    uint32_t n = 0, arrayEntries = 0;
+    }
+    uint32_t np = 0;
     uint16_t lastGlyph = 0;
     bool mapsLast = false, havePrev = false;
     uint32_t prev = 0;
@@ -389,27 +450,19 @@ SfntStatus buildFormat4(const CmapMappingList *list, ttOutBuffer *b, int32_t seg
             }
             break;
         }
+        // Glyph and code differ modulo 65536, as idDelta adds.
         const uint16_t d = uint16_t(m.glyph - m.code);
-        if (n && havePrev && m.code == prev + 1) {
-            Segment4 &s = segs[n - 1];
-            if (!s.array && d != s.delta)
-                s.array = true;
-            s.end = m.code;
-        } else {
-            segs[n++] = Segment4{m.code, m.code, d, false, i};
-        }
+        if (np && m.code == prev + 1 && d == pieces[np - 1].delta)
+            pieces[np - 1].end = m.code;
+        else
+            pieces[np++] = Segment4{m.code, m.code, d, false, i};
         prev = m.code;
         havePrev = true;
     }
-    for (uint32_t k = 0; k < n; ++k)
-        if (segs[k].array)
-            arrayEntries += segs[k].end - segs[k].start + 1;
+    const uint32_t n = format4Segments(pieces, np, best, from, merged, segs);
+    // The caller refuses a subtable beyond its 16-bit length, which any
+    // wrapped field here would need.
     const uint32_t S = n + 1;
-    const uint64_t bodyLength = 8 + 8 * uint64_t(S) + 2 * uint64_t(arrayEntries);
-    if (2 * uint64_t(S) > 0xFFFF || bodyLength + 6 > 0xFFFF) {
-        free(segs);
-        return SFNT_OFFSET_OVERFLOW;
-    }
     uint32_t power = 1, log2 = 0;
     while (power * 2 <= S) {
         power *= 2;
@@ -448,7 +501,7 @@ SfntStatus buildFormat4(const CmapMappingList *list, ttOutBuffer *b, int32_t seg
             ++code;
         }
     }
-    free(segs);
+    release();
     return 0;
 }
 
@@ -908,7 +961,12 @@ SfntStatus buildSubtable(const CmapTable *t, int index, ttOutBuffer *b, int32_t 
             std::sort(list.entries, list.entries + list.count, uvsLess);
         }
         st = f.build(&list, b, bodySeg);
+        const uint32_t mappings = list.count;
         ttcmapUvsFreeCodeGidList(&list);
+        if (st == SFNT_OFFSET_OVERFLOW)
+            SfntSetCause("The format %u 'cmap' subtable %d (platform %u, encoding %u) does not fit its format: "
+                         "its %u mappings overflow a 16-bit field.",
+                         unsigned(s.format), index, unsigned(s.platformID), unsigned(s.encodingID), mappings);
         if (st)
             return st;
     }
@@ -918,8 +976,13 @@ SfntStatus buildSubtable(const CmapTable *t, int index, ttOutBuffer *b, int32_t 
     ttOutBufferPutUShort(b, headSeg, s.format);
     switch (f.header) {
     case HeaderShort:
-        if (length > 0xFFFF)
+        if (length > 0xFFFF) {
+            SfntSetCause("The format %u 'cmap' subtable %d (platform %u, encoding %u) does not fit its format: "
+                         "its mappings need %llu bytes, more than the 65535 that its 16-bit length holds.",
+                         unsigned(s.format), index, unsigned(s.platformID), unsigned(s.encodingID),
+                         static_cast<unsigned long long>(length));
             return SFNT_OFFSET_OVERFLOW;
+        }
         ttOutBufferPutUShort(b, headSeg, uint16_t(length));
         ttOutBufferPutUShort(b, headSeg, uint16_t(s.language));
         break;

@@ -96,7 +96,8 @@ struct CmapRawTable {
 SfntStatus SfntExtIntCmap(const uint8_t *bytes, CmapTable **out, uint32_t length);
 // Encodes into a zero-padded buffer of a multiple of 4 bytes; *length is the
 // unpadded length. 7023 when a length or offset does not fit its 16-bit
-// field, 7006 for an opaque subtable shorter than its format's minimum.
+// field (the cause names the subtable), 7006 for an opaque subtable shorter
+// than its format's minimum.
 SfntStatus SfntIntExtCmap(const CmapTable *table, uint8_t **data, uint32_t *length);
 void SfntFreeCmap(CmapTable **table);
 void SfntFreeCmapSubtableLists(CmapTable *table);
@@ -140,6 +141,11 @@ int ttcmapUvsFindGidFrom(uint32_t glyph, uint32_t n, const CmapMapping *entries,
 // be opened or lines are skipped, 7002 when the list cannot be allocated.
 SfntStatus ttcmapUvsAllocCodeGidList(const char *path, const uclList *cids, const uclList *names,
                                      CmapMappingList *out);
+// The same; *skipped (when not null) counts the lines that are neither blank
+// nor comments and give no sequence: they do not parse, or name a CID or
+// glyph that is not in the lists.
+SfntStatus ttcmapUvsReadCodeGidList(const char *path, const uclList *cids, const uclList *names,
+                                    CmapMappingList *out, uint32_t *skipped);
 
 // 0; 3 without list or mappings, 1 when the list cannot be resized, 2 when
 // an entry cannot be reached.

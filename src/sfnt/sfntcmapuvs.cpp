@@ -49,26 +49,28 @@ bool nameChar(char c)
     return isalnum((unsigned char)c) || c == '.' || c == '_';
 }
 
-// The glyph of one line; false for a comment, a line that does not parse or
-// a sequence not in the lists.
-bool parseLine(const char *line, const uclList *cids, const uclList *names, CmapMapping *out)
+enum LineKind { LineComment, LineSkipped, LineRead };
+
+// The glyph of one line; skipped when it does not parse or its sequence is
+// not in the lists.
+LineKind parseLine(const char *line, const uclList *cids, const uclList *names, CmapMapping *out)
 {
     const char *p = line;
     skipSeparators(&p);
     if (*p == 0 || *p == '\n' || *p == '\r' || *p == '#')
-        return false;
+        return LineComment;
     uint32_t base = 0, selector = 0;
     if (!hexNumber(&p, &base) || !separator(*p))
-        return false;
+        return LineSkipped;
     skipSeparators(&p);
     if (!hexNumber(&p, &selector) || !separator(*p))
-        return false;
+        return LineSkipped;
     skipSeparators(&p);
     const char *collection = p;
     while (collectionChar(*p))
         ++p;
     if (p == collection || !separator(*p))
-        return false;
+        return LineSkipped;
     skipSeparators(&p);
     uclValue key{};
     char nameBuffer[256];
@@ -81,11 +83,11 @@ bool parseLine(const char *line, const uclList *cids, const uclList *names, Cmap
         while (isdigit((unsigned char)*p)) {
             cid = cid * 10 + uint32_t(*p++ - '0');
             if (cid > 65535)
-                return false;
+                return LineSkipped;
             ++digits;
         }
         if (!digits)
-            return false;
+            return LineSkipped;
         uclValueSetNumber(&key, cid);
         list = cids;
     } else {
@@ -94,7 +96,7 @@ bool parseLine(const char *line, const uclList *cids, const uclList *names, Cmap
             ++p;
         // The name must end at another character; the line end counts.
         if (p == name || *p == 0)
-            return false;
+            return LineSkipped;
         const size_t n = size_t(p - name) < sizeof nameBuffer ? size_t(p - name) : sizeof nameBuffer - 1;
         memcpy(nameBuffer, name, n);
         nameBuffer[n] = 0;
@@ -103,22 +105,28 @@ bool parseLine(const char *line, const uclList *cids, const uclList *names, Cmap
     }
     index = uclFindCode(list, &key);
     if (index < 0)
-        return false;
+        return LineSkipped;
     const uclGid *gid = uclEntryGidAt(list, uint32_t(index));
     if (uclGidValueType(gid) != UCLNumType)
-        return false;
+        return LineSkipped;
     *out = CmapMapping{base, selector, uint16_t(uclGidNumber(gid)), 0};
-    return true;
+    return LineRead;
 }
 
-// Counts (out null) or fills the mappings of the file.
-uint32_t readFile(FILE *f, const uclList *cids, const uclList *names, CmapMapping *out, uint32_t limit)
+// Counts (out null) or fills the mappings of the file; *skipped counts the
+// lines that give none.
+uint32_t readFile(FILE *f, const uclList *cids, const uclList *names, CmapMapping *out, uint32_t limit,
+                  uint32_t *skipped)
 {
     char line[256];
     uint32_t n = 0;
+    *skipped = 0;
     while (read_line(line, sizeof line, f) == line) {
         CmapMapping m;
-        if (!parseLine(line, cids, names, &m))
+        const LineKind kind = parseLine(line, cids, names, &m);
+        if (kind == LineSkipped)
+            ++*skipped;
+        if (kind != LineRead)
             continue;
         if (out) {
             if (n >= limit)
@@ -135,13 +143,24 @@ uint32_t readFile(FILE *f, const uclList *cids, const uclList *names, CmapMappin
 SfntStatus ttcmapUvsAllocCodeGidList(const char *path, const uclList *cids, const uclList *names,
                                      CmapMappingList *out)
 {
+    return ttcmapUvsReadCodeGidList(path, cids, names, out, nullptr);
+}
+
+SfntStatus ttcmapUvsReadCodeGidList(const char *path, const uclList *cids, const uclList *names,
+                                    CmapMappingList *out, uint32_t *skipped)
+{
+    uint32_t skippedLines = 0;
+    if (skipped)
+        *skipped = 0;
     if (!out)
         return SFNT_INVALID;
     *out = CmapMappingList{};
     FILE *f = path ? fopen(path, "rb") : nullptr;
     if (!f)
         return 0;
-    const uint32_t count = readFile(f, cids, names, nullptr, 0);
+    const uint32_t count = readFile(f, cids, names, nullptr, 0, &skippedLines);
+    if (skipped)
+        *skipped = skippedLines;
     if (count > INT32_MAX / sizeof(CmapMapping)) {
         fclose(f);
         return SFNT_NO_MEMORY;
@@ -152,7 +171,7 @@ SfntStatus ttcmapUvsAllocCodeGidList(const char *path, const uclList *cids, cons
         return SFNT_NO_MEMORY;
     }
     rewind(f);
-    out->count = readFile(f, cids, names, out->entries, count);
+    out->count = readFile(f, cids, names, out->entries, count, &skippedLines);
     out->capacity = count;
     fclose(f);
     return 0;

@@ -714,6 +714,46 @@ const uint8_t *ttGlyphInstructions(const uint8_t *glyph, uint32_t length, uint16
     return glyph + at + 2;
 }
 
+uint32_t ttGlyphDataEnd(const uint8_t *glyph, uint32_t length)
+{
+    if (!glyph || length < 10)
+        return 0;
+    const int16_t contours = int16_t(ttGetUInt16(glyph));
+    if (contours < 0) {
+        uint32_t end = 0;
+        const uint32_t at = instructionsAt(glyph, length, &end);
+        if (end == 0)
+            return 0;
+        if (at == 0)
+            return end;
+        const uint64_t withCode = uint64_t(at) + 2 + ttGetUInt16(glyph + at);
+        return withCode <= length ? uint32_t(withCode) : 0;
+    }
+    uint64_t at = 10 + 2 * uint64_t(contours);
+    if (at + 2 > length)
+        return 0;
+    const uint32_t points = contours ? uint32_t(ttGetUInt16(glyph + at - 2)) + 1 : 0;
+    at += 2 + uint64_t(ttGetUInt16(glyph + at));
+    uint64_t coordinates = 0;
+    for (uint32_t i = 0; i < points;) {
+        if (at >= length)
+            return 0;
+        const uint8_t f = glyph[at++];
+        uint32_t run = 1;
+        if (f & 0x08) {
+            if (at >= length)
+                return 0;
+            run += glyph[at++];
+        }
+        const uint32_t n = run < points - i ? run : points - i;
+        coordinates += uint64_t(n) * ((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2);
+        coordinates += uint64_t(n) * ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2);
+        i += n;
+    }
+    at += coordinates;
+    return at <= length ? uint32_t(at) : 0;
+}
+
 SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length)
 {
     if (!glyph || !length)

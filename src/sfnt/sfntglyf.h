@@ -118,6 +118,10 @@ const uint8_t *ttGlyphInstructions(const uint8_t *glyph, uint32_t length, uint16
 // component and ends after its last one. An odd result gets one zero byte.
 // 7006 (nothing changed) when the instructions reach past *length.
 SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length);
+// Where a glyph's own data end, before any padding: a simple glyph's
+// header, contour ends, instructions, flags and coordinates, a composite's
+// records and their instructions. 0 when the bytes do not hold them.
+uint32_t ttGlyphDataEnd(const uint8_t *glyph, uint32_t length);
 // Pointer to glyph n of 'glyf' and its length; null when n is not below
 // count - 1, when offsets[n + 1] exceeds the glyf length or lies below
 // offsets[n], or when the glyph has 10 bytes or fewer.

@@ -6,6 +6,7 @@
 #include "qzovffotfmainnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
+#include "sfntcause.h"
 #include "sfntnum.h"
 
 #include <QRegularExpression>
@@ -294,6 +295,7 @@ void QZOVffCmapSubList::setChanged(const QByteArray &path)
         storeChildren();
         uint32_t length = 0;
         SfntStatus st = SFNT_INVALID;
+        SfntClearCause();
         if (m_record) {
             m_record->glyphLimit = glyphCountOf(this);
             st = SfntCmapSubtblLength(m_record, n, &length);
@@ -302,6 +304,7 @@ void QZOVffCmapSubList::setChanged(const QByteArray &path)
             if (st) {
                 v->changeInt(0);
                 postMessage(tr("[ERROR] SfntCmapSubtblLength() failed with error code %1.").arg(int(st)), true);
+                postCause();
             } else if (n == currentIndex()) {
                 v->changeInt(int(length));
             }

@@ -218,22 +218,30 @@ void QZOVffUGLNode::externToIntern()
 
 namespace {
 
-// The glyphs that cannot be read as stored, each in words (the first ten
-// of them; the rest counted): when the font is read, and again when a save
-// writes those without bytes empty.
+// The glyphs that cannot be read as stored, and those whose range runs on
+// past their data, each in words (the first ten of each; the rest counted):
+// when the font is read, and again when a save writes those without bytes
+// empty and the others with their data alone.
 void reportGlyphFaults(UGLRepository *r, bool saving)
 {
     constexpr uint32_t kSaid = 10;
-    uint32_t faults = 0;
+    uint32_t faults = 0, overruns = 0;
     char why[160];
     for (uint32_t n = 0, count = uglGetGlyphCount(r); n < count; ++n) {
         const int kind = uglGlyfGlyphFault(r, int(n), why, sizeof why);
-        if (kind == 0 || (saving && kind != 1))
+        if (kind == 0 || (saving && kind == 2))
             continue;
-        if (++faults > kSaid)
+        if (++(kind == 3 ? overruns : faults) > kSaid)
             continue;
         const QString cause = QString::fromLatin1(why);
-        if (saving)
+        if (kind == 3)
+            postMessage((saving ? QZOVffUGLNode::tr("[WARNING] Glyph %1 of the 'glyf' table was saved trimmed to its "
+                                                    "data: %2.")
+                                : QZOVffUGLNode::tr("[WARNING] Glyph %1 of the 'glyf' table holds bytes past the end "
+                                                    "of its data: %2. It is saved trimmed to its data."))
+                            .arg(n)
+                            .arg(cause));
+        else if (saving)
             postMessage(QZOVffUGLNode::tr("[WARNING] Glyph %1 of the 'glyf' table was saved empty: %2.")
                             .arg(n)
                             .arg(cause));
@@ -248,6 +256,12 @@ void reportGlyphFaults(UGLRepository *r, bool saving)
                                  .arg(faults - kSaid)
                            : QZOVffUGLNode::tr("[ERROR] %1 more glyphs of the 'glyf' table cannot be read.")
                                  .arg(faults - kSaid));
+    if (overruns > kSaid)
+        postMessage((saving ? QZOVffUGLNode::tr("[WARNING] %1 more glyphs of the 'glyf' table were saved trimmed to "
+                                                "their data.")
+                            : QZOVffUGLNode::tr("[WARNING] %1 more glyphs of the 'glyf' table hold bytes past the end "
+                                                "of their data."))
+                        .arg(overruns - kSaid));
 }
 
 } // namespace
@@ -265,27 +279,34 @@ bool QZOVffUGLNode::hasDamagedEntries(QZOVffUGLNode *node)
     if (!directory || !found(kTagGlyf, &glyf) || !found(kTagLoca, &loca) || !found(SfntStringToTag("head"), &head)
         || !found(SfntStringToTag("maxp"), &maxp) || head->length < 54 || maxp->length < 6)
         return false;
-    // Entries in order and inside 'glyf' damage no glyph: a sound font is
-    // not converted for this, and its save stays as it was. A table that
-    // cannot be read at all is written as read.
+    // Entries in order and inside 'glyf', each glyph's range ending with its
+    // data and its padding, damage no glyph: a sound font is not converted
+    // for this, and its save stays as it was. A table that cannot be read
+    // at all is written as read.
     SfntCursor h = sfntCursor(head->data, head->length, 50), m = sfntCursor(maxp->data, maxp->length, 4);
     const int16_t format = sfntS16(&h);
     const uint32_t glyphs = sfntU16(&m), size = format == 1 ? 4 : 2;
     if ((format != 0 && format != 1) || loca->length / size < glyphs + 1)
         return false;
     SfntCursor c = sfntCursor(loca->data, loca->length);
-    bool inOrder = true;
+    bool inOrder = true, overrun = false;
     for (uint32_t k = 0, previous = 0; k <= glyphs && inOrder; ++k) {
         const uint32_t offset = format == 1 ? sfntU32(&c) : 2u * sfntU16(&c);
         inOrder = offset >= previous && offset <= glyf->length;
+        if (inOrder && k > 0 && !overrun) {
+            const uint32_t length = offset - previous, end = ttGlyphDataEnd(glyf->data + previous, length);
+            overrun = end && length - end > 3;
+        }
         previous = offset;
     }
-    if (inOrder)
+    if (inOrder && !overrun)
         return false;
     UGLRepository *r = glyphRepository(node);
-    for (uint32_t n = 0, count = uglGetGlyphCount(r); n < count; ++n)
-        if (uglGlyfGlyphFault(r, int(n), nullptr, 0) == 1)
+    for (uint32_t n = 0, count = uglGetGlyphCount(r); n < count; ++n) {
+        const int kind = uglGlyfGlyphFault(r, int(n), nullptr, 0);
+        if (kind == 1 || kind == 3)
             return true;
+    }
     return false;
 }
 

@@ -67,8 +67,9 @@ public:
     static bool revertGlyph(QZOVffUGLNode *node, int charIndex);
     static int nextChangedGlyph(QZOVffUGLNode *node, int charIndex, int direction);
     // Whether an unchanged 'glyf' table holds glyphs whose 'loca' entries
-    // are damaged: they were said to be saved empty, so a save without an
-    // edit must write the table anew as well.
+    // are damaged, or whose ranges run on past their data: they were said
+    // to be saved empty or trimmed, so a save without an edit must write
+    // the table anew as well.
     static bool hasDamagedEntries(QZOVffUGLNode *node);
 
     // For the child lists and neighbours.

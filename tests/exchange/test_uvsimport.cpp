@@ -81,38 +81,97 @@ TEST(VariationSequenceImport, TheFormat14SubtableTakesTheSequencesThatNameGlyphs
         for (const auto &[field, value] :
              {std::pair{"platformID", 0}, {"encodingID", 5}, {"format", 14}, {"languageID", 0}})
             EXPECT_EQ(subtables.itemIntValue(index, field), value) << field;
+        // The five lines that give nothing are counted; the comment and the
+        // blank line are not.
+        const std::string messages = out.take();
+        EXPECT_NE(messages.find(QStringLiteral("[WARNING] Import unicode variation sequence file, 5 lines of \"%1\" "
+                                               "skipped: they do not read as a sequence or name no glyph of the font.")
+                                    .arg(file)
+                                    .toStdString()),
+                  std::string::npos)
+            << messages;
         font.storeChildren();
         EXPECT_EQ(font.lastSaveStatus(), 0);
     }
     EXPECT_EQ(runPython(kSequences, {target.toStdString()}), "count 1\n41 FE00 a\n61 E0100 aring");
     EXPECT_TRUE(otsAccepts(target));
 
-    // A second list replaces the mappings of the subtable now there; an empty
-    // one removes them all; neither adds a subtable.
+    // A second list replaces the mappings of the subtable now there and adds
+    // no subtable; read whole, it warns of nothing.
+    {
+        StdoutCapture out;
+        QZOVffOTF font(target);
+        EXPECT_EQ(importUvsEncoding(QZOVffXNode(font.fontNode(0)), 0,
+                                    writeText(dir, "again.txt", "62 FE00; Test; b\n63 FE00; Test; c\n"))
+                      .toStdString(),
+                  "");
+        font.storeChildren();
+        EXPECT_EQ(font.lastSaveStatus(), 0);
+        const std::string messages = out.take();
+        EXPECT_EQ(messages.find("[WARNING]"), std::string::npos) << messages;
+    }
+    EXPECT_EQ(runPython(kSequences, {target.toStdString()}), "count 1\n62 FE00 b\n63 FE00 c");
+    EXPECT_TRUE(otsAccepts(target));
+}
+
+// A file that gives no sequence (a feature file picked under the filter the
+// dialog remembered, a list of comments, names the font lacks) is refused:
+// an empty format 14 subtable would make the font invalid. Neither a font
+// without such a subtable nor one with it changes.
+TEST(VariationSequenceImport, AFileThatGivesNoSequenceIsRefused)
+{
     const struct {
-        const char *list;
-        const char *expected;
-    } again[] = {
-        {"62 FE00; Test; b\n63 FE00; Test; c\n", "count 1\n62 FE00 b\n63 FE00 c"},
-        {"# nothing\n", "none"},
+        const char *name;
+        const char *text;
+        const char *why;
+    } cases[] = {
+        {"a feature file", "languagesystem DFLT dflt;\n\nfeature liga {\n    sub f i by fi;\n} liga;\n",
+         "all its 4 lines other than comments skipped, since they do not read as a sequence or name no glyph of the "
+         "font"},
+        {"comments only", "# nothing\n\n# at all\n", "it holds nothing but comments and blank lines"},
+        {"an empty file", "", "it holds nothing but comments and blank lines"},
+        {"glyphs the font lacks", "41 FE00; Test; nosuchglyph\n42 FE00; Test; CID+12\n",
+         "all its 2 lines other than comments skipped, since they do not read as a sequence or name no glyph of the "
+         "font"},
     };
-    for (const auto &c : again) {
-        SCOPED_TRACE(c.list);
-        {
+    QTemporaryDir dir;
+    const QString without = copyInto(dir, kLiberationSans);
+    const QString with = dir.filePath(QStringLiteral("with14.ttf"));
+    ASSERT_TRUE(QFile::copy(without, with));
+    {
+        StdoutCapture out;
+        QZOVffOTF font(with);
+        ASSERT_EQ(importUvsEncoding(QZOVffXNode(font.fontNode(0)), 0, writeText(dir, "one.txt", "41 FE00; T; a\n"))
+                      .toStdString(),
+                  "");
+        font.storeChildren();
+        ASSERT_EQ(font.lastSaveStatus(), 0);
+    }
+    for (const QString &target : {without, with}) {
+        const uint32_t cmap = 0x636D6170;
+        const QByteArray before = tableOf(target, cmap);
+        const std::string sequences = runPython(kSequences, {target.toStdString()});
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " into " + target.toStdString());
+            const QString file = writeText(dir, "nothing.txt", c.text);
             StdoutCapture out;
-            QZOVffOTF font(target);
-            EXPECT_EQ(importUvsEncoding(QZOVffXNode(font.fontNode(0)), 0, writeText(dir, "again.txt", c.list))
-                          .toStdString(),
-                      "");
-            font.storeChildren();
-            EXPECT_EQ(font.lastSaveStatus(), 0);
+            {
+                QZOVffOTF font(target);
+                const QZOVffXNode ref(font.fontNode(0));
+                QZOVffXNode subtables = QZOVffOTF::fontXNodeOf(ref, 0);
+                subtables.setChildPath("cmap/List");
+                const int count = subtables.itemCount();
+                EXPECT_EQ(importUvsEncoding(ref, 0, file),
+                          QStringLiteral("no variation sequence read from \"%1\": %2").arg(file, QLatin1String(c.why)));
+                EXPECT_EQ(subtables.itemCount(), count);
+                EXPECT_FALSE(font.isChanged());
+                font.storeChildren();
+            }
+            EXPECT_EQ(out.take().find("[WARNING]"), std::string::npos);
+            EXPECT_EQ(tableOf(target, cmap), before);
         }
-        const std::string read = runPython(kSequences, {target.toStdString()});
-        // With no mapping left the encoder may drop the empty subtable.
-        if (std::string(c.expected) == "none")
-            EXPECT_TRUE(read == "none" || read == "count 1") << read;
-        else
-            EXPECT_EQ(read, c.expected);
+        EXPECT_EQ(runPython(kSequences, {target.toStdString()}), sequences);
+        EXPECT_TRUE(otsAccepts(target));
     }
 }
 

@@ -780,7 +780,10 @@ TEST(UglRepository, LocaEntriesGiveOneGlyphFewer)
 // that run backwards or out of order and whose bytes do not decode is the
 // entry's fault, named and written empty; bytes that decode there are kept
 // as read, as are undecodable bytes between entries in order. A last entry
-// that falls is named like any other, in either format.
+// that falls is named like any other, in either format. A glyph whose range
+// runs on past its data by more than three bytes of padding, over the glyphs
+// after it or not, is named and written with its data alone, padded with
+// zeros to four bytes.
 TEST(UglRepository, DamagedLocaEntriesAreNamedAndWrittenEmpty)
 {
     Bytes junk(20, 0);
@@ -792,11 +795,17 @@ TEST(UglRepository, DamagedLocaEntriesAreNamedAndWrittenEmpty)
         std::function<void(std::vector<uint32_t> &)> damage;
         std::vector<int> faults;
         const char *said;
+        Bytes tail = {}; // after glyph 1's data, before the padding to even
     } cases[] = {
         {"in order, glyph 2 undecodable", 2, 1, 4, [](std::vector<uint32_t> &) {}, {0, 0, 2, 0}, nullptr},
-        {"entry 1 above entry 2", -1, 1, 4, [](std::vector<uint32_t> &o) { o[1] = o[3]; }, {0, 1, 0, 0}, nullptr},
+        {"entry 1 above entry 2", -1, 1, 4, [](std::vector<uint32_t> &o) { o[1] = o[3]; }, {3, 1, 0, 0},
+         "its 'loca' entry ends at 102, 68 bytes past the end of its data (34 bytes)"},
+        {"in order, glyph 1 two bytes past its data", -1, 1, 3, [](std::vector<uint32_t> &) {}, {0, 0, 0}, nullptr,
+         {7}},
+        {"in order, glyph 1 four bytes past its data", -1, 0, 3, [](std::vector<uint32_t> &) {}, {0, 3, 0},
+         "its 'loca' entry ends at 72, 4 bytes past the end of its data (34 bytes)", {7, 7, 7}},
         {"entry 1 above entry 2, glyph 2 undecodable", 2, 1, 4, [](std::vector<uint32_t> &o) { o[1] = o[3]; },
-         {0, 1, 1, 0}, "its 'loca' offset 68 lies below the offset before it (88), and its data cannot be decoded"},
+         {3, 1, 1, 0}, "its 'loca' offset 68 lies below the offset before it (88), and its data cannot be decoded"},
         {"entry 2 above entry 3, glyph 1 undecodable", 1, 1, 4, [](std::vector<uint32_t> &o) { o[2] = o[3] + 2; },
          {0, 1, 1, 0}, "its 'loca' entry ends at 90, above the offset after it (88), and its data cannot be decoded"},
         {"long, the last entry falls", -1, 1, 4, [](std::vector<uint32_t> &o) { o[4] = o[3] - 2; }, {0, 0, 0, 1},
@@ -807,8 +816,12 @@ TEST(UglRepository, DamagedLocaEntriesAreNamedAndWrittenEmpty)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Font f;
-        for (int g = 0; g < c.glyphs; ++g)
-            f.add(g == c.junkGlyph ? junk : simpleGlyph(kSquare));
+        for (int g = 0; g < c.glyphs; ++g) {
+            Bytes glyph = g == c.junkGlyph ? junk : simpleGlyph(kSquare);
+            if (g == 1)
+                glyph.insert(glyph.end(), c.tail.begin(), c.tail.end());
+            f.add(glyph);
+        }
         c.damage(f.offsets);
         Bytes loca;
         for (uint32_t o : f.offsets) {
@@ -842,11 +855,15 @@ TEST(UglRepository, DamagedLocaEntriesAreNamedAndWrittenEmpty)
                           : 2u * (uint32_t(p[0]) << 8 | p[1]);
         };
         ASSERT_EQ(locaLength, uint32_t(c.glyphs + 1) * (format ? 4 : 2));
+        Bytes trimmed = simpleGlyph(kSquare);
+        trimmed.resize((trimmed.size() + 3) & ~size_t(3), 0);
         for (int g = 0; g < c.glyphs; ++g) {
             const Bytes saved(glyf + offset(g), glyf + offset(g + 1));
-            const Bytes read = c.faults[size_t(g)] == 1 ? Bytes()
-                                                         : Bytes(f.glyf.begin() + f.offsets[size_t(g)],
-                                                                 f.glyf.begin() + f.offsets[size_t(g) + 1]);
+            const int fault = c.faults[size_t(g)];
+            const Bytes read = fault == 1   ? Bytes()
+                               : fault == 3 ? trimmed
+                                            : Bytes(f.glyf.begin() + f.offsets[size_t(g)],
+                                                    f.glyf.begin() + f.offsets[size_t(g) + 1]);
             EXPECT_EQ(saved, read) << "glyph " << g;
         }
         std::free(glyf);

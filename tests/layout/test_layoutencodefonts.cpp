@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,7 +121,9 @@ QByteArray encodeOnce(bool gpos, int mode, LayoutTable *table, SfntStatus *statu
     return bytes;
 }
 
-Reencoded reencode(uint32_t tag, const QByteArray &bytes)
+// edit, when given, changes the decoded model before it is encoded, as an
+// edit in the table's node does.
+Reencoded reencode(uint32_t tag, const QByteArray &bytes, const std::function<void(LayoutTable *)> &edit = {})
 {
     const bool gpos = tag == kGpos;
     Reencoded r;
@@ -131,6 +134,8 @@ Reencoded reencode(uint32_t tag, const QByteArray &bytes)
     if (r.decoded || !table)
         return r;
     r.decoded = LayoutResolveExtensionLookups(&table->lookupList, gpos ? 9 : 7);
+    if (!r.decoded && edit)
+        edit(table);
     if (!r.decoded) {
         r.plainBytes = encodeOnce(gpos, 0, table, &r.plain);
         if (r.plain == SFNT_OFFSET_OVERFLOW) {
@@ -328,6 +333,395 @@ TEST(LayoutEncodeVariations, KeptFeatureVariationsAreWrittenBack)
     }
 }
 
+// Every glyph pair of the pair lookups of a GPOS as fontTools reads it: a
+// line "lookup first second" and the value fields of both glyphs (devices
+// left out) for pairs of format 1, the first subtable that holds a pair
+// taking it; a digest for each class subtable; then the subtable count of
+// each lookup.
+const char *kPairDump = R"(import sys, hashlib
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+gid = f.getGlyphID
+fields = ('XPlacement', 'YPlacement', 'XAdvance', 'YAdvance')
+def vals(v):
+    return ' '.join(str(getattr(v, n, 0) or 0) if v is not None else '0' for n in fields)
+seen = {}
+for li, lk in enumerate(f['GPOS'].table.LookupList.Lookup):
+    subs = lk.SubTable
+    if lk.LookupType == 9:
+        subs = [s.ExtSubTable for s in subs]
+    print('subtables', li, len(subs))
+    classes = 0
+    for s in subs:
+        if s.LookupType != 2:
+            continue
+        if s.Format == 1:
+            for first, ps in zip(s.Coverage.glyphs, s.PairSet):
+                for r in ps.PairValueRecord:
+                    key = '%d %d %d' % (li, gid(first), gid(r.SecondGlyph))
+                    if key not in seen:
+                        seen[key] = vals(getattr(r, 'Value1', None)) + ' | ' + vals(getattr(r, 'Value2', None))
+        else:
+            text = repr((s.Coverage.glyphs, sorted(s.ClassDef1.classDefs.items()), sorted(s.ClassDef2.classDefs.items()),
+                         [[(vals(getattr(c, 'Value1', None)), vals(getattr(c, 'Value2', None))) for c in r.Class2Record]
+                          for r in s.Class1Record]))
+            seen['class %d %d' % (li, classes)] = hashlib.md5(text.encode()).hexdigest()
+            classes += 1
+for key in sorted(seen):
+    print(key + ' = ' + seen[key])
+)";
+
+// The pair lookups of a font as kPairDump reads them: key and value of each
+// line, and the subtable count of each lookup under "subtables L".
+std::map<std::string, std::string> pairsOf(const QTemporaryDir &dir, const QString &font)
+{
+    QFile script(dir.filePath("pairs.py"));
+    if (!script.exists() && script.open(QIODevice::WriteOnly)) {
+        script.write(kPairDump);
+        script.close();
+    }
+    const std::string text = run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' '"
+                                 + QFile::encodeName(font).toStdString() + "' 2>&1");
+    std::map<std::string, std::string> pairs;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t eq = line.find(" = ");
+        if (line.rfind("subtables ", 0) == 0) {
+            const size_t space = line.rfind(' ');
+            pairs[line.substr(0, space)] = line.substr(space + 1);
+        } else if (eq != std::string::npos) {
+            pairs[line.substr(0, eq)] = line.substr(eq + 3);
+        } else {
+            pairs["unread"] += line + "\n";
+        }
+    }
+    return pairs;
+}
+
+// The value line of a pair with the x advance of its first glyph moved by delta.
+std::string movedAdvance(const std::string &values, int delta)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at <= values.size()) {
+        size_t end = values.find(' ', at);
+        if (end == std::string::npos)
+            end = values.size();
+        words.push_back(values.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.size() < 3)
+        return values;
+    words[2] = std::to_string(std::stoi(words[2]) + delta);
+    std::string out;
+    for (const std::string &w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// The first glyph of pair set i of a format-1 pair subtable.
+uint16_t firstGlyph(const PairPosFormat1Subtable *s, uint16_t i)
+{
+    if (s->coverage->coverageFormat == 1)
+        return static_cast<const CoverageFormat1 *>(s->coverage->format)->glyphArray[i];
+    const auto *f = static_cast<const CoverageFormat2 *>(s->coverage->format);
+    for (uint16_t r = 0; r < f->rangeCount; ++r) {
+        const RangeRecord &range = f->rangeRecords[r];
+        if (i >= range.startCoverageIndex && i <= range.startCoverageIndex + (range.endGlyphId - range.startGlyphId))
+            return uint16_t(range.startGlyphId + (i - range.startCoverageIndex));
+    }
+    return 0;
+}
+
+// Moves the x advance of the first glyph of record 0 of pair set i by delta,
+// in the model and in the expected reading.
+void moveFirstPair(LayoutTable *table, uint16_t lookup, uint16_t subtable, uint16_t i, int delta,
+                   std::map<std::string, std::string> *expected)
+{
+    ASSERT_LT(lookup, table->lookupList.lookupCount);
+    const LookupTable &l = table->lookupList.lookups[lookup];
+    ASSERT_EQ(l.lookupType, 2);
+    ASSERT_LT(subtable, l.subTableCount);
+    ASSERT_EQ(l.subTables[subtable].SubstFormat, 1);
+    auto *s = static_cast<PairPosFormat1Subtable *>(l.subTables[subtable].subtable);
+    ASSERT_LT(i, s->pairSetCount);
+    ASSERT_TRUE(s->valueFormat1 & 0x0004);
+    PairValueRecord &r = s->pairSets[i].pairValueRecords[0];
+    const int k = (s->valueFormat1 & 1) + ((s->valueFormat1 >> 1) & 1);
+    r.value1->values[k] = int16_t(r.value1->values[k] + delta);
+    const std::string key = std::to_string(lookup) + " " + std::to_string(firstGlyph(s, i)) + " "
+                            + std::to_string(r.secondGlyph);
+    ASSERT_TRUE(expected->count(key)) << key;
+    (*expected)[key] = movedAdvance((*expected)[key], delta);
+}
+
+// 200 first glyphs that share one set of 90 pairs, as fontTools writes them:
+// 72 KB when every first glyph gets a copy of its own. The first glyphs run
+// together (a coverage of one range) or, every other glyph, apart (a list).
+const char *kSharedPairs = R"(import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+step = int(sys.argv[2])
+names = ['.notdef'] + ['g%d' % i for i in range(1, 491)]
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x100 + i: n for i, n in enumerate(names[1:])})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'Pairs', 'styleName': 'Regular'})
+rules = ['pos g%d g%d %d;' % (1 + step * f, s, -(s % 50) - 1) for f in range(200) for s in range(401, 491)]
+fb.addOpenTypeFeatures('feature kern {\n' + '\n'.join(rules) + '\n} kern;\n')
+fb.font.save(sys.argv[1])
+)";
+
+// A copy of a font whose format-3 anchors fontTools writes as format 1: the
+// variation devices of Inter's anchors do not concern its pairs.
+const char *kPlainAnchors = R"(import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables as ot
+f = TTFont(sys.argv[1])
+def walk(o, seen):
+    if id(o) in seen:
+        return
+    seen.add(id(o))
+    if isinstance(o, ot.Anchor):
+        if o.Format == 3:
+            o.XDeviceTable = None; o.YDeviceTable = None; o.Format = 1
+    elif isinstance(o, list):
+        for x in o:
+            walk(x, seen)
+    elif isinstance(o, ot.BaseTable):
+        for x in vars(o).values():
+            walk(x, seen)
+walk(f['GPOS'].table.LookupList, set())
+f.save(sys.argv[2])
+)";
+
+TEST(LayoutEncodeBigPairs, EveryPairReadsAsBeforeWithTheEdits)
+{
+    QTemporaryDir dir;
+    const char *inter = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+    const QString interCopy = dir.filePath("inter.ttf");
+    if (QFile::exists(QString::fromLatin1(inter))) {
+        QFile strip(dir.filePath("anchors.py"));
+        ASSERT_TRUE(strip.open(QIODevice::WriteOnly));
+        strip.write(kPlainAnchors);
+        strip.close();
+        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(strip.fileName()).toStdString() + "' '" + inter
+                      + "' '" + QFile::encodeName(interCopy).toStdString() + "' 2>&1"),
+                  "");
+    }
+    QFile script(dir.filePath("shared.py"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(kSharedPairs);
+    script.close();
+    std::string sharedPath, scatteredPath;
+    for (auto [path, step] : {std::pair{&sharedPath, "1"}, {&scatteredPath, "2"}}) {
+        *path = QFile::encodeName(dir.filePath(QLatin1String("shared-") + QLatin1String(step) + ".ttf")).toStdString();
+        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' '" + *path + "' "
+                      + step + " 2>&1"),
+                  "");
+    }
+    const auto everySetApart = [](LayoutTable *t, std::map<std::string, std::string> *expected) {
+        for (uint16_t i = 0; i < 200; ++i)
+            moveFirstPair(t, 0, 0, i, i + 1, expected);
+    };
+    using Edit = std::function<void(LayoutTable *, std::map<std::string, std::string> *)>;
+    const struct {
+        const char *name;
+        std::string source;
+        Edit edit;
+        const char *lookup; // the one edited
+        const char *subtables; // of that lookup, as written
+    } cases[] = {
+        {"shared sets", sharedPath, {}, "0", "1"},
+        // Every set edited apart no longer fits one subtable: 200 sets of 362 bytes.
+        {"every set apart", sharedPath, everySetApart, "0", "2"},
+        {"every set apart, first glyphs apart", scatteredPath, everySetApart, "0", "2"},
+        // Lookup 1 subtable 0: 1,350 pair sets of 16,700 pairs, most of them shared.
+        {"Inter, one kerning value", QFile::encodeName(interCopy).toStdString(),
+         [](LayoutTable *t, std::map<std::string, std::string> *expected) {
+             moveFirstPair(t, 1, 0, 0, -7, expected);
+         },
+         "1", "2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!QFile::exists(QString::fromStdString(c.source))) {
+            std::printf("%s is not installed\n", c.source.c_str());
+            continue;
+        }
+        const FontCase font{c.source.c_str(), -1, c.name, 0};
+        const QString base = dir.filePath("base.ttf");
+        QByteArray original;
+        ASSERT_TRUE(writeMember(font, base, [&](SfntFont *f) { original = entryBytes(f, kGpos); }));
+        std::map<std::string, std::string> expected = pairsOf(dir, base);
+        ASSERT_FALSE(expected.count("unread")) << expected["unread"];
+        const Reencoded r = reencode(kGpos, original, [&](LayoutTable *t) {
+            if (c.edit)
+                c.edit(t, &expected);
+        });
+        ASSERT_EQ(r.decoded, 0);
+        ASSERT_EQ(r.plain, 0);
+        ASSERT_EQ(r.extended, 0);
+        const QString edit = QString::fromLatin1(c.name).replace(' ', '_').replace(',', '_');
+        for (const auto &written : {std::pair{"-plain.ttf", r.plainBytes}, {"-extended.ttf", r.extendedBytes}}) {
+            const QString saved = dir.filePath(edit + QLatin1String(written.first));
+            ASSERT_TRUE(writeMember(font, saved, [&](SfntFont *f) { replaceTable(f, kGpos, written.second); }));
+            std::map<std::string, std::string> got = pairsOf(dir, saved);
+            EXPECT_EQ(got[std::string("subtables ") + c.lookup], c.subtables);
+            // Subtable counts aside, every reading is the same.
+            size_t differ = 0;
+            for (auto &[key, value] : expected) {
+                if (key.rfind("subtables ", 0) == 0)
+                    continue;
+                const auto it = got.find(key);
+                if (it == got.end() || it->second != value) {
+                    if (++differ <= 5)
+                        ADD_FAILURE() << key << ": " << value << " | " << (it == got.end() ? "none" : it->second);
+                }
+            }
+            for (auto &[key, value] : got)
+                if (key.rfind("subtables ", 0) != 0 && !expected.count(key) && ++differ <= 5)
+                    ADD_FAILURE() << key << " added: " << value;
+            EXPECT_EQ(differ, 0u);
+            EXPECT_TRUE(otsAccepts(saved));
+        }
+    }
+}
+
+// Fonts whose subtables point to many parts that fontTools writes once: each
+// part needs to be shared again to stay within reach of its 16-bit offset.
+const char *kSharedParts = R"(import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+kind, out = sys.argv[1], sys.argv[2]
+cls = lambda names: '[' + ' '.join(names) + ']'
+if kind == 'base':
+    # 6,000 bases that share one anchor per class: 72 KB of anchors when each gets its own.
+    names = ['b%d' % i for i in range(6000)] + ['top', 'bot']
+    fea = ('markClass top <anchor 100 600> @TOP;\nmarkClass bot <anchor 100 -20> @BOT;\n'
+           'feature mark { pos base %s <anchor 250 700> mark @TOP <anchor 250 -10> mark @BOT; } mark;\n'
+           % cls(names[:6000]))
+elif kind == 'alternate':
+    # 4,000 glyphs with the same eight alternates: 72 KB of sets when each gets its own.
+    names = ['g%d' % i for i in range(4000)] + ['a%d' % i for i in range(8)]
+    fea = 'feature salt {\n' + '\n'.join('sub g%d from %s;' % (i, cls(names[4000:])) for i in range(4000)) + '\n} salt;\n'
+elif kind == 'ligature':
+    # 200 first glyphs with the same 50 ligatures: 80 KB of sets when each gets its own.
+    names = ['f%d' % i for i in range(200)] + ['s%d' % i for i in range(50)] + ['L']
+    fea = 'feature liga {\n' + '\n'.join('sub f%d s%d s%d by L;' % (f, s, s) for f in range(200) for s in range(50)) + '\n} liga;\n'
+elif kind == 'mark':
+    # 8,000 marks of one anchor: 80 KB of mark array when each gets its own.
+    names = ['m%d' % i for i in range(8000)] + ['base']
+    fea = ('markClass %s <anchor 100 600> @TOP;\n'
+           'feature mark { pos base base <anchor 250 700> mark @TOP; } mark;\n' % cls(names[:8000]))
+elif kind == 'cursive':
+    # 6,000 glyphs of the same entry and exit: 96 KB when each gets its own.
+    names = ['c%d' % i for i in range(6000)]
+    fea = 'feature curs { pos cursive %s <anchor 0 300> <anchor 500 300>; } curs;\n' % cls(names)
+elif kind == 'ligature-marks':
+    # 7,000 ligatures of two components that share their anchor: the last
+    # anchors 84 KB behind their LigatureAttach tables when each gets its own.
+    names = ['l%d' % i for i in range(7000)] + ['top']
+    fea = ('markClass top <anchor 100 600> @TOP;\nfeature mark {\n'
+           + '\n'.join('pos ligature l%d <anchor 200 700> mark @TOP ligComponent <anchor 700 700> mark @TOP;' % i
+                       for i in range(7000))
+           + '\n} mark;\n')
+elif kind == 'chain':
+    # 5,000 classes whose chain class sets hold the same rule: 100 KB of sets
+    # when each class gets its own.
+    names = ['g%d' % i for i in range(5000)]
+    fea = 'lookup move { pos g1 -10; } move;\nfeature kern { pos g1 g2 -5; } kern;\n'
+names = ['.notdef'] + names
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x4E00 + i: n for i, n in enumerate(names[1:])})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'Big', 'styleName': 'Regular'})
+fb.addOpenTypeFeatures(fea)
+if kind == 'chain':
+    from fontTools.ttLib.tables import otTables as ot
+    gpos = fb.font['GPOS'].table
+    def classes(m):
+        c = ot.ClassDef(); c.classDefs = m; return c
+    st = ot.ChainContextPos(); st.Format = 2
+    st.Coverage = ot.Coverage(); st.Coverage.glyphs = names[1:]
+    st.BacktrackClassDef = classes({}); st.LookAheadClassDef = classes({})
+    st.InputClassDef = classes({n: i for i, n in enumerate(names[1:], 1)})
+    st.ChainPosClassSet = [None]
+    for k in range(5000):
+        rule = ot.ChainPosClassRule()
+        rule.BacktrackGlyphCount = 0; rule.Backtrack = []
+        rule.InputGlyphCount = 2; rule.Input = [1]
+        rule.LookAheadGlyphCount = 0; rule.LookAhead = []
+        rec = ot.PosLookupRecord(); rec.SequenceIndex = 1; rec.LookupListIndex = 0
+        rule.PosCount = 1; rule.PosLookupRecord = [rec]
+        cs = ot.ChainPosClassSet(); cs.ChainPosClassRule = [rule]; cs.ChainPosClassRuleCount = 1
+        st.ChainPosClassSet.append(cs)
+    st.ChainPosClassSetCount = len(st.ChainPosClassSet)
+    lk = ot.Lookup(); lk.LookupType = 8; lk.LookupFlag = 0; lk.SubTable = [st]; lk.SubTableCount = 1
+    gpos.LookupList.Lookup.append(lk); gpos.LookupList.LookupCount += 1
+    feature = gpos.FeatureList.FeatureRecord[0].Feature
+    feature.LookupListIndex.append(gpos.LookupList.LookupCount - 1); feature.LookupCount += 1
+fb.font.save(out)
+)";
+
+TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath("parts.py"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(kSharedParts);
+    script.close();
+    QFile compare(dir.filePath("compare.py"));
+    ASSERT_TRUE(compare.open(QIODevice::WriteOnly));
+    compare.write(kCompare);
+    compare.close();
+    const struct {
+        const char *kind;
+        uint32_t tag;
+    } cases[] = {{"base", kGpos},     {"mark", kGpos},      {"cursive", kGpos},
+                 {"ligature-marks", kGpos}, {"chain", kGpos},      {"alternate", kGsub},
+                 {"ligature", kGsub}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
+        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' " + c.kind + " '"
+                      + QFile::encodeName(source).toStdString() + "' 2>&1"),
+                  "");
+        const std::string path = QFile::encodeName(source).toStdString();
+        const FontCase font{path.c_str(), -1, c.kind, 0};
+        const Reencoded r = reencode(c.tag, tableOf(source, c.tag));
+        ASSERT_EQ(r.decoded, 0);
+        EXPECT_EQ(r.plain, 0);
+        EXPECT_EQ(r.extended, 0);
+        const QString plain = dir.filePath(QString::fromLatin1(c.kind) + "-plain.ttf");
+        const QString extended = dir.filePath(QString::fromLatin1(c.kind) + "-extended.ttf");
+        ASSERT_TRUE(writeMember(font, plain, [&](SfntFont *f) { replaceTable(f, c.tag, r.plainBytes); }));
+        ASSERT_TRUE(writeMember(font, extended, [&](SfntFont *f) { replaceTable(f, c.tag, r.extendedBytes); }));
+        EXPECT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(compare.fileName()).toStdString() + "' "
+                      + (c.tag == kGpos ? "GPOS" : "GSUB") + " '" + path + "' '"
+                      + QFile::encodeName(plain).toStdString() + "' '" + QFile::encodeName(extended).toStdString()
+                      + "' 2>&1"),
+                  "compared\n");
+        EXPECT_TRUE(otsAccepts(plain));
+        EXPECT_TRUE(otsAccepts(extended));
+    }
+}
+
 const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -1, "DejaVuSans", 0},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", -1, "DejaVuSerif", 0},
@@ -335,6 +729,8 @@ const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", -1, "LiberationSans", 0},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1, "NotoSansCJK1", 0},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, "NotoSansCJK2", 0},
+    // A pair subtable whose sets fit behind 16-bit offsets only where shared.
+    {"/usr/share/fonts/truetype/noto/NotoSansEthiopic-Regular.ttf", -1, "NotoSansEthiopic", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installed, LayoutEncodeFonts, ::testing::ValuesIn(kFonts),

@@ -305,6 +305,101 @@ TEST(CmapCodec, FormatLayoutDetails)
     }
 }
 
+// The segments of an encoded format 4 subtable: (start, end, idDelta,
+// idRangeOffset) each, the terminator included, and the glyph array length.
+struct Format4Layout {
+    std::vector<std::array<uint32_t, 4>> segments;
+    uint32_t arrayEntries = 0;
+};
+
+Format4Layout format4Layout(const Bytes &table)
+{
+    Format4Layout l;
+    const size_t s = be32(table, 8);
+    const uint32_t n = be16(table, s + 6) / 2;
+    for (uint32_t k = 0; k < n; ++k)
+        l.segments.push_back({be16(table, s + 16 + 2 * n + 2 * k), be16(table, s + 14 + 2 * k),
+                              be16(table, s + 16 + 4 * n + 2 * k), be16(table, s + 16 + 6 * n + 2 * k)});
+    l.arrayEntries = (be16(table, s + 2) - 16 - 8 * n) / 2;
+    return l;
+}
+
+// Codes 0 to 0xFFFD without the surrogates and every 997th code, code c to
+// glyph 1 + c % 256: consecutive glyphs in runs of 256 codes, as a CID font
+// that repeats its glyphs over the BMP maps them.
+Maps repeatingRuns()
+{
+    Maps m;
+    for (uint32_t c = 0; c < 0xFFFE; ++c)
+        if ((c < 0xD800 || c > 0xDFFF) && c % 997 != 5)
+            m.push_back({c, P, 1 + c % 256});
+    return m;
+}
+
+// Codes from 0x100 on, all to glyph 1: one array segment of n entries.
+Maps arrayOf(uint32_t n)
+{
+    Maps m;
+    for (uint32_t c = 0x100; c < 0x100 + n; ++c)
+        m.push_back({c, P, 1});
+    return m;
+}
+
+TEST(CmapCodec, Format4TakesDeltaSegmentsUnlessTheArrayIsSmaller)
+{
+    struct Case {
+        const char *name;
+        Maps in;
+        uint32_t segments; // the terminator included
+        uint32_t arrayEntries;
+        uint32_t maxLength; // of the subtable
+    };
+    // Runs whose glyphs go on from the run before them (10 codes each).
+    Maps tens;
+    for (uint32_t k = 0; k < 4; ++k)
+        for (uint32_t c = 0; c < 10; ++c)
+            tens.push_back({0x400 + 10 * k + c, P, 100 * (k + 1) + c});
+    // One code in a long run maps elsewhere: the run splits around it.
+    Maps interrupted = run(0x100, 0x1FF, 1);
+    std::get<2>(interrupted[0x50]) = 999;
+    // Five codes, each to a glyph of its own out of order: one array.
+    Maps scattered = plain({{0x61, 9}, {0x62, 3}, {0x63, 40}, {0x64, 2}, {0x65, 17}});
+    // Glyph minus code below zero: idDelta wraps modulo 65536.
+    Maps wrapping = run(0xF000, 0xF0FF, 5);
+    Maps mixed = scattered;
+    mixed.insert(mixed.end(), tens.begin(), tens.end());
+    const Maps many = repeatingRuns();
+    const Case cases[] = {
+        {"runs of 256 codes to repeating glyphs", many, 0, 0, 2520},
+        {"runs of ten whose glyphs jump", tens, 5, 0, 16 + 8 * 5},
+        {"a long run interrupted by one code", interrupted, 4, 0, 16 + 8 * 4},
+        {"scattered glyphs share one array", scattered, 2, 5, 16 + 8 * 2 + 2 * 5},
+        {"delta segments and an array side by side", mixed, 6, 5, 16 + 8 * 6 + 2 * 5},
+        {"idDelta modulo 65536", wrapping, 2, 0, 16 + 8 * 2},
+        {"an array that fills the 16-bit length", arrayOf(32751), 2, 32751, 65534},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b({{4, c.in}});
+        SfntStatus st = 1;
+        const Bytes bytes = b.encode(&st);
+        ASSERT_EQ(st, 0);
+        const Format4Layout l = format4Layout(bytes);
+        if (c.segments) {
+            EXPECT_EQ(l.segments.size(), c.segments);
+            EXPECT_EQ(l.arrayEntries, c.arrayEntries);
+        }
+        EXPECT_LE(be16(bytes, 12 + 2), c.maxLength);
+        for (const auto &seg : l.segments)
+            if (seg[3] == 0 && seg[1] != 0xFFFF)
+                for (uint32_t code = seg[0]; code <= seg[1]; ++code)
+                    EXPECT_NE((code + seg[2]) & 0xFFFF, 0u) << "a delta segment maps an unmapped code";
+        Table t(bytes);
+        ASSERT_EQ(t.status, 0);
+        EXPECT_EQ(mapsOf(t.t->subtables[0].mappings), c.in);
+    }
+}
+
 TEST(CmapCodec, VariationSequencesFollowTheirBase)
 {
     Maps base = plain({{0x845B, 100}, {0x8FBB, 200}});
@@ -535,6 +630,7 @@ TEST(CmapCodec, FieldsThatWouldWrapAreRefused)
         const char *name;
         uint16_t format;
         Maps in;
+        const char *cause;
     };
     Maps sparse;
     for (uint32_t c = 0; c < 0xFFFE; c += 2)
@@ -546,20 +642,31 @@ TEST(CmapCodec, FieldsThatWouldWrapAreRefused)
         varied.push_back({c, P, 1 + (state >> 8) % 60000});
     }
     const Case cases[] = {
-        {"format 4 length", 4, sparse},
-        {"format 6 entry count", 6, plain({{0, 1}, {0xFFFF, 2}})},
-        {"format 6 length", 6, plain({{0, 1}, {0x8000, 2}})},
-        {"format 2 length", 2, varied},
+        {"format 4 length", 4, sparse, "its mappings need 262160 bytes, more than the 65535"},
+        {"format 4 array one entry too long", 4, arrayOf(32752), "its mappings need 65536 bytes, more than the 65535"},
+        {"format 6 entry count", 6, plain({{0, 1}, {0xFFFF, 2}}), ""},
+        {"format 6 length", 6, plain({{0, 1}, {0x8000, 2}}), ""},
+        {"format 2 length", 2, varied, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Built b({{c.format, c.in}});
         SfntStatus st = 0;
+        SfntClearCause();
         Bytes out = b.encode(&st);
         EXPECT_EQ(st, SFNT_OFFSET_OVERFLOW);
         EXPECT_TRUE(out.empty());
+        // The cause names the subtable and why it does not fit.
+        const std::string cause = SfntCause();
+        const std::string which = "The format " + std::to_string(c.format)
+                                  + " 'cmap' subtable 0 (platform 3, encoding 1) does not fit its format: ";
+        EXPECT_EQ(cause.rfind(which, 0), 0u) << cause;
+        EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+        SfntClearCause();
         uint32_t length = 7;
         EXPECT_EQ(SfntCmapSubtblLength(&b.t, 0, &length), SFNT_OFFSET_OVERFLOW);
+        EXPECT_EQ(std::string(SfntCause()), cause);
+        SfntClearCause();
     }
 }
 
@@ -749,9 +856,18 @@ TEST(CmapCodec, VariationSequenceFile)
     EXPECT_EQ(mapsOf(out), (Maps{{0x845B, 0xE0100, 77}, {0x845B, 0xE0101, 90}, {0x8FBB, 0xE0100, 78}}));
     ttcmapUvsFreeCodeGidList(&out);
     EXPECT_EQ(out.entries, nullptr);
+    // The lines that give nothing, comments and blank lines aside.
+    uint32_t skipped = 99;
+    ASSERT_EQ(ttcmapUvsReadCodeGidList(path, &cids, &names, &out, &skipped), 0);
+    EXPECT_EQ(out.count, 3u);
+    EXPECT_EQ(skipped, 4u);
+    ttcmapUvsFreeCodeGidList(&out);
     unlink(path);
     EXPECT_EQ(ttcmapUvsAllocCodeGidList("/nonexistent/uvs.txt", &cids, &names, &out), 0);
     EXPECT_EQ(out.count, 0u);
+    skipped = 99;
+    EXPECT_EQ(ttcmapUvsReadCodeGidList("/nonexistent/uvs.txt", &cids, &names, &out, &skipped), 0);
+    EXPECT_EQ(skipped, 0u);
     uclClear(&cids);
     uclClear(&names);
 }
@@ -1041,6 +1157,7 @@ TEST(CmapCodec, EncodedSubtablesReadTheSameInFreeType)
         {"format 2", 3, 2, 2, shared},
         {"format 4 up to 0xFFFF", 3, 1, 4, upTop},
         {"format 4 with a glyph array", 3, 1, 4, plain({{0x41, 36}, {0x42, 37}, {0x43, 40}, {0x3000, 9}})},
+        {"format 4 runs of 256 codes to repeating glyphs", 3, 1, 4, repeatingRuns()},
         {"format 6", 3, 1, 6, plain({{0x400, 5}, {0x402, 6}, {0x410, 7}})},
         {"format 12", 3, 10, 12, plain({{0x41, 36}, {0x1F600, 70}, {0x1F601, 71}, {0x10FFFF, 2}})},
         {"format 13", 0, 6, 13, plain({{0x10000, 5}, {0x10001, 5}, {0x10002, 5}, {0x10004, 5}, {0x20000, 7}})},

@@ -432,6 +432,44 @@ TEST(GlyfBytes, InstructionsFoundAndStripped)
     }
 }
 
+// Where a glyph's data end, whatever padding follows: a glyph whose range
+// runs on past that is saved with its data alone.
+TEST(GlyfBytes, DataEndBeforeThePadding)
+{
+    // Three points of one repeated flag, each coordinate one byte.
+    const Bytes repeated = {0x3F, 2, 1, 2, 3, 4, 5, 6};
+    Bytes noContours = header(0);
+    add16(noContours, 2);
+    noContours.insert(noContours.end(), {0xB0, 1});
+    const Bytes code = {0, 3, 0x40, 0x01, 0x2A};
+    const auto padded = [](Bytes b, size_t n) {
+        b.insert(b.end(), n, 0);
+        return b;
+    };
+    const auto cut = [](Bytes b) {
+        b.pop_back();
+        return b;
+    };
+    const struct {
+        const char *name;
+        Bytes glyph;
+        uint32_t end;
+    } cases[] = {
+        {"simple, flags repeated", simpleGlyph(3, repeated), 22},
+        {"simple, three bytes of padding", padded(simpleGlyph(3, repeated), 3), 22},
+        {"simple with instructions, far past its data", padded(simpleGlyph(3, repeated, {0xB0, 7}), 400), 24},
+        {"simple, its coordinates cut short", cut(simpleGlyph(3, repeated)), 0},
+        {"no contours, instructions", padded(noContours, 2), 14},
+        {"composite", padded(compositeGlyph(0, {1, 2}), 6), 16},
+        {"composite with instructions", padded(compositeGlyph(GLYF_WE_HAVE_INSTRUCTIONS, {1, 2}, code), 3), 21},
+        {"composite, its instructions cut short", cut(compositeGlyph(GLYF_WE_HAVE_INSTRUCTIONS, {1, 2}, code)), 0},
+        {"composite, its chain cut short", padded(compositeGlyph(GLYF_MORE_COMPONENTS, {1, 2}), 2), 0},
+        {"a header cut short", Bytes(9, 0), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ttGlyphDataEnd(c.glyph.data(), uint32_t(c.glyph.size())), c.end) << c.name;
+}
+
 Bytes components(std::initializer_list<int> gids)
 {
     Bytes b = header(-1, 0, 0, 50, 60);
@@ -786,8 +824,10 @@ int checkFont(const std::string &path, int faceIndex, uint32_t step)
         // Encoding gives back the glyph's bytes; only padding may follow.
         const Bytes encoded = encode(g.g);
         EXPECT_LE(encoded.size(), size);
-        if (encoded.size() <= size)
+        if (encoded.size() <= size) {
             EXPECT_TRUE(std::equal(encoded.begin(), encoded.end(), glyf.begin() + start));
+            EXPECT_EQ(ttGlyphDataEnd(glyf.data() + start, size), encoded.size());
+        }
     }
     return checked;
 }

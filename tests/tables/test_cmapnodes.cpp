@@ -1,4 +1,5 @@
 #include "fontbytes.h"
+#include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
@@ -484,6 +485,63 @@ TEST(CmapNodes, EveryFormatIsShownKeptAndRebuilt)
     }
 }
 
+// A font of 257 glyphs whose one Unicode subtable maps the BMP but the
+// surrogates and every 997th code, code c to glyph 1 + c % 256, as fontTools
+// writes it (format 4 in 2,520 bytes).
+const char kRepeatingRuns[] = R"(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+names = ['.notdef'] + ['g%03d' % i for i in range(1, 257)]
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({c: names[1 + c % 256] for c in range(0xFFFE)
+                      if not 0xD800 <= c <= 0xDFFF and c % 997 != 5})
+p = TTGlyphPen(None)
+p.moveTo((100, 0)); p.lineTo((100, 500)); p.lineTo((400, 500)); p.closePath()
+fb.setupGlyf({n: p.glyph() for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Runs', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+fb.save(sys.argv[1])
+)";
+
+// Every subtable as fontTools reads it, and every BMP code as FreeType maps
+// it through the first charmap.
+const char kEveryCode[] = R"(
+import hashlib, sys, freetype
+from fontTools.ttLib import TTFont
+digest = lambda x: hashlib.sha1(repr(x).encode()).hexdigest()
+f = TTFont(sys.argv[1])
+for t in f['cmap'].tables:
+    print(t.platformID, t.platEncID, t.format, t.length, len(t.cmap), digest(sorted(t.cmap.items())))
+face = freetype.Face(sys.argv[1])
+print(digest([face.get_char_index(c) for c in range(0x10000)]))
+)";
+
+TEST(CmapNodes, ALargeFormat4MapIsSavedAsItMaps)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("runs.ttf"));
+    ASSERT_EQ(runPython(kRepeatingRuns, {path.toStdString()}), "");
+    const std::string before = runPython(kEveryCode, {path.toStdString()});
+    ASSERT_NE(before.find("3 1 4 2520 63422 "), std::string::npos) << before;
+    {
+        StdoutCapture out;
+        Opened o(path);
+        ASSERT_TRUE(o.list());
+        o.file.findNode("/OTF/cmap")->setChanged("/OTF/cmap/List");
+        o.file.storeChildren();
+        EXPECT_EQ(o.file.lastSaveStatus(), 0);
+        const std::string messages = out.take();
+        EXPECT_EQ(messages.find("[ERROR]"), std::string::npos) << messages;
+    }
+    EXPECT_EQ(runPython(kEveryCode, {path.toStdString()}), before);
+    EXPECT_TRUE(otsAccepts(path));
+}
+
 TEST(CmapNodes, ATableThatDoesNotFitIsRefusedOnSave)
 {
     QTemporaryDir dir;
@@ -504,6 +562,13 @@ TEST(CmapNodes, ATableThatDoesNotFitIsRefusedOnSave)
     EXPECT_NE(text.find("[ERROR] Intern to extern conversion of 'cmap' table failed with error code 7023."),
               std::string::npos)
         << text;
+    // Both failures say why: 32512 segments and the terminator.
+    const std::string cause = "[ERROR] The format 4 'cmap' subtable 0 (platform 3, encoding 1) does not fit its "
+                              "format: its mappings need 260120 bytes, more than the 65535 that its 16-bit length "
+                              "holds.";
+    const size_t first = text.find(cause);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(cause, first + 1), std::string::npos) << text;
     EXPECT_EQ(readAll(path), before);
 }
 

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,6 +49,18 @@ std::vector<QByteArray> glyphsAsRead(const QString &path)
     return out;
 }
 
+// The bytes of the first glyph with bytes that starts at offset in a font:
+// what a glyph starting there holds as its data.
+QByteArray glyphStartingAt(const QString &path, uint32_t offset)
+{
+    const std::map<uint32_t, QByteArray> tables = tablesOf(readAll(path));
+    const std::vector<uint32_t> o = entriesOf(tables);
+    for (size_t g = 0; g + 1 < o.size(); ++g)
+        if (o[g] == offset && o[g + 1] > offset)
+            return tables.at(kGlyf).mid(qsizetype(o[g]), qsizetype(o[g + 1] - o[g]));
+    return QByteArray();
+}
+
 // A copy of a font with some of its long 'loca' entries set to new values.
 QString damagedCopy(const QTemporaryDir &dir, const char *source, const char *name,
                     const std::vector<std::pair<int, uint32_t>> &entries)
@@ -60,8 +73,8 @@ QString damagedCopy(const QTemporaryDir &dir, const char *source, const char *na
 }
 
 // fontTools reads each font with every glyph decompiled: a line "NAME ok"
-// for each, after a warning for each glyph that holds more bytes than it
-// uses.
+// for each, after a warning ("too much glyph data") for each glyph that
+// holds more bytes than it uses and its padding.
 std::string fontToolsReads(const std::vector<std::string> &paths)
 {
     return runPython("import sys\n"
@@ -77,6 +90,21 @@ std::string fontToolsReads(const std::vector<std::string> &paths)
                      "    except Exception as e:\n"
                      "        print(name, 'fails:', e)\n",
                      paths);
+}
+
+// What ots-sanitize says of a file, and whether it accepts it.
+std::string otsSays(const QString &path, bool *accepted)
+{
+    const std::string cmd = "/usr/bin/ots-sanitize '" + QFile::encodeName(path).toStdString() + "' /dev/null 2>&1";
+    std::string text;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    if (pipe) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, pipe))
+            text += line;
+    }
+    *accepted = pipe && pclose(pipe) == 0;
+    return text;
 }
 
 size_t occurrences(const std::string &text, const std::string &what)
@@ -95,7 +123,9 @@ size_t occurrences(const std::string &text, const std::string &what)
 // whose tree is not loaded at all. Each opens, names every damaged glyph as
 // it reads it and as the save writes it empty, and a save without an edit
 // writes just those empty and every other glyph as read, in a font that
-// ots and fontTools accept. The sound font is saved as it was read.
+// ots and fontTools accept. A glyph whose entry ends past its data, over
+// the glyphs after it, is named too, and saved with its data alone: the
+// bytes of the glyph that starts where it starts in the sound font. The sound font is saved as it was read.
 TEST(DamagedLoca, EveryDamagedGlyphIsNamedAndSavedEmpty)
 {
     const struct {
@@ -104,18 +134,22 @@ TEST(DamagedLoca, EveryDamagedGlyphIsNamedAndSavedEmpty)
         std::vector<std::pair<int, uint32_t>> entries;
         bool wholeTree;
         std::vector<int> damaged;
+        std::vector<int> trimmed;
     } cases[] = {
         {"loca-0.ttf", kSans, {{6, 65535}, {7, 0xFFFFFFFFu}, {14, 25015}, {5862, 458753}, {5863, 57228}}, true,
-         {6, 7, 14, 5861, 5862, 5863}},
+         {6, 7, 14, 5861, 5862, 5863}, {5, 13}},
         {"loca-1.ttf", kSans,
          {{4, 25016}, {7, 0xFFFFFFFFu}, {12, 0}, {13, 1639385072}, {774, 131071}, {775, 4294911800u}}, true,
-         {4, 6, 7, 11, 12, 13, 774, 775}},
-        {"loca-2.ttf", kSans, {{6, 0}, {7, 1639514111}, {21, 0xFFFFFFFFu}}, true, {5, 6, 7, 20, 21}},
-        {"loca-3.ttf", kSerifBold, {{11, 4294903204u}}, true, {10, 11}},
+         {4, 6, 7, 11, 12, 13, 774, 775}, {3, 773}},
+        {"loca-2.ttf", kSans, {{6, 0}, {7, 1639514111}, {21, 0xFFFFFFFFu}}, true, {5, 6, 7, 20, 21}, {}},
+        {"loca-3.ttf", kSerifBold, {{11, 4294903204u}}, true, {10, 11}, {}},
         {"loca-4.ttf", kSerifBold, {{2, 4294836292u}, {24, 2147486580u}, {28, 65534}, {390, 103200}}, true,
-         {1, 2, 23, 24, 28, 390}},
-        {"past.ttf", kSans, {{37, 558508}}, false, {36, 37}},
-        {"sound.ttf", kSans, {}, true, {}},
+         {1, 2, 23, 24, 28, 390}, {27, 389}},
+        {"past.ttf", kSans, {{37, 558508}}, false, {36, 37}, {}},
+        // Entries in order: glyph 40 runs on over the data of 41, which is
+        // left empty.
+        {"over.ttf", kSans, {{41, 6320}}, false, {}, {40}},
+        {"sound.ttf", kSans, {}, true, {}, {}},
     };
     QTemporaryDir dir;
     std::vector<std::string> written;
@@ -142,16 +176,35 @@ TEST(DamagedLoca, EveryDamagedGlyphIsNamedAndSavedEmpty)
             EXPECT_NE(log.find("[ERROR] " + glyph + "cannot be read: its 'loca' "), std::string::npos) << g << log;
             EXPECT_NE(log.find("[WARNING] " + glyph + "was saved empty: its 'loca' "), std::string::npos) << g << log;
         }
+        for (int g : c.trimmed) {
+            const std::string glyph = "Glyph " + std::to_string(g) + " of the 'glyf' table ";
+            EXPECT_NE(log.find("[WARNING] " + glyph + "holds bytes past the end of its data: its 'loca' "),
+                      std::string::npos)
+                << g << log;
+            EXPECT_NE(log.find("[WARNING] " + glyph + "was saved trimmed to its data: its 'loca' "), std::string::npos)
+                << g << log;
+        }
         EXPECT_EQ(occurrences(log, "was saved empty"), c.damaged.size()) << log;
+        EXPECT_EQ(occurrences(log, "was saved trimmed"), c.trimmed.size()) << log;
         const std::vector<QByteArray> after = glyphsAsRead(saved);
         ASSERT_EQ(after.size(), before.size());
-        for (size_t g = 0; g < after.size(); ++g) {
-            const bool damaged = std::find(c.damaged.begin(), c.damaged.end(), int(g)) != c.damaged.end();
-            EXPECT_EQ(after[g], damaged ? QByteArray() : before[g]) << g;
+        for (size_t g = 0; g < after.size(); ++g)
+            if (std::find(c.damaged.begin(), c.damaged.end(), int(g)) != c.damaged.end())
+                EXPECT_EQ(after[g], QByteArray()) << g;
+            else if (std::find(c.trimmed.begin(), c.trimmed.end(), int(g)) == c.trimmed.end())
+                EXPECT_EQ(after[g], before[g]) << g;
+        const std::vector<uint32_t> starts = entriesOf(tablesOf(readAll(path)));
+        for (int g : c.trimmed) {
+            const QByteArray data = glyphStartingAt(QString::fromLatin1(c.source), starts[size_t(g)]);
+            EXPECT_FALSE(data.isEmpty()) << g;
+            EXPECT_EQ(after[size_t(g)], data) << g;
         }
-        EXPECT_TRUE(otsAccepts(saved));
+        bool accepted = false;
+        const std::string ots = otsSays(saved, &accepted);
+        EXPECT_TRUE(accepted) << ots;
+        EXPECT_EQ(ots.find("Extra bytes"), std::string::npos) << ots;
         written.push_back(QFile::encodeName(saved).toStdString());
-        if (c.damaged.empty()) {
+        if (c.damaged.empty() && c.trimmed.empty()) {
             std::map<uint32_t, QByteArray> asRead = tablesOf(readAll(path)), asSaved = tablesOf(readAll(saved));
             // The save stamps its date into 'head'.
             asRead.erase(kHead);
@@ -160,6 +213,7 @@ TEST(DamagedLoca, EveryDamagedGlyphIsNamedAndSavedEmpty)
         }
     }
     const std::string read = fontToolsReads(written);
+    EXPECT_EQ(read.find("too much glyph data"), std::string::npos) << read;
     for (const auto &c : cases)
         EXPECT_NE(read.find(std::string("saved-") + c.name + " ok"), std::string::npos) << c.name << "\n" << read;
 }

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1067,6 +1068,9 @@ TEST(FontInterfaceDamagedGlyphs, OnlyTheDamagedGlyphsFail)
         std::vector<std::string> said;
         std::vector<int> savedEmpty;
         int stride;
+        // Glyphs running on over the data of the glyphs after them, saved
+        // with their data alone: that of the sound glyph at their start.
+        std::vector<std::pair<int, int>> trimmed = {};
     } cases[] = {
         {"offset past the table", [&](QByteArray &glyf, QByteArray &loca) { setLong(loca, k, uint32_t(glyf.size()) + 1000); },
          {k - 1, k},
@@ -1078,7 +1082,7 @@ TEST(FontInterfaceDamagedGlyphs, OnlyTheDamagedGlyphsFail)
         {"offsets backwards", [&](QByteArray &, QByteArray &loca) { setLong(loca, k, be32(loca, 4 * (k - 2))); },
          {k - 1},
          {"[ERROR] Glyph 400 of the 'glyf' table cannot be read: its 'loca' offsets run backwards"},
-         {k - 1}, 5},
+         {k - 1}, 5, {{k, k - 2}}},
         {"counts past the bytes",
          [&](QByteArray &glyf, QByteArray &loca) {
              const uint32_t at = be32(loca, 4 * broken);
@@ -1137,14 +1141,23 @@ TEST(FontInterfaceDamagedGlyphs, OnlyTheDamagedGlyphsFail)
                                    "'loca' "),
                           std::string::npos)
                     << log;
+            for (const auto &t : c.trimmed)
+                EXPECT_NE(log.find("[WARNING] Glyph " + std::to_string(t.first) + " of the 'glyf' table was saved trimmed to "
+                                   "its data: its 'loca' "),
+                          std::string::npos)
+                    << log;
         }
-        const std::vector<QByteArray> after = glyphsOfFile(path);
+        const std::vector<QByteArray> after = glyphsOfFile(path), sound = glyphsOfFile(QString::fromLatin1(kDejaVuSans));
         ASSERT_EQ(after.size(), before.size());
         for (int g = 0; g < int(after.size()); ++g) {
+            const auto trimmed = std::find_if(c.trimmed.begin(), c.trimmed.end(), [g](auto t) { return t.first == g; });
             if (g == edited)
                 continue;
             const bool empty = std::find(c.savedEmpty.begin(), c.savedEmpty.end(), g) != c.savedEmpty.end();
-            EXPECT_EQ(after[size_t(g)], empty ? QByteArray() : before[size_t(g)]) << g;
+            EXPECT_EQ(after[size_t(g)], empty                         ? QByteArray()
+                                        : trimmed != c.trimmed.end() ? sound[size_t(trimmed->second)]
+                                                                      : before[size_t(g)])
+                << g;
         }
         if (!c.savedEmpty.empty())
             EXPECT_TRUE(otsAccepts(path));

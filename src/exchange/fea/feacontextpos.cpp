@@ -115,8 +115,8 @@ void coverageList(FILE *file, const std::vector<uint16_t> &list, const char *clo
 void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
                         const FeaGlyphs &glyphs, FILE *file)
 {
-    if (sub->SubstFormat == 1) {
-        feaNote(file, "        Sorry, Contextual Positioning Subtable Format 1 not implemented yet.\n");
+    if (sub->SubstFormat == 1 || sub->SubstFormat == 3) {
+        dumpRawContext2fea(2, 7, L, S, lookups, sub, glyphs, file);
         return;
     }
     const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
@@ -178,72 +178,15 @@ void dumpChainClassDefinitions2fea(const ExpandedClassDef *expanded, uint32_t L,
 
 namespace {
 
+// Every class rule as it stands, as GSUB's are written.
 void chainPosFormat2(uint32_t L, uint32_t S, const LookupListTable *lookups, const ChainContextFormat2Subtable *st,
                      const FeaGlyphs &glyphs, FILE *file)
 {
     fputs("\n", file);
     ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
-    const uint16_t formats[3] = {st->backtrackClassDefFormat, st->inputClassDefFormat, st->lookaheadClassDefFormat};
-    const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
-    const char *kinds[3] = {"back", "input", "ahead"};
-    for (int k = 0; k < 3; ++k)
-        // The rules written here name classes 1 and up only.
-        if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count)))
-            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file, false);
-    const char *pad = "                ";
-    auto done = [&] {
-        for (ExpandedClassDef *&d : defs)
-            FreeExpandedClassDef(&d);
-    };
-    if (st->chainClassSetCount != 2) {
-        feaNote(file, "%sERROR: ChainPosClassSetCount == 2 expected\n", pad);
-        // Sets 0 and 1 are what the rules are read from.
-        if (st->chainClassSetCount < 2)
-            return done();
-    }
-    if (st->chainClassSets[0].ruleCount != 0) {
-        feaNote(file, "%sERROR: pCCP->pChainPosClassSetTable[0].ChainPosClassRuleCnt != 0 \n", pad);
-        return done();
-    }
-    const ChainContextClassSet &set = st->chainClassSets[1];
-    if (set.ruleCount == 0) {
-        feaNote(file, "%sERROR: pCCP->pChainPosClassSetTable[1].ChainPosClassRuleCnt == 0 \n", pad);
-        return done();
-    }
-    const int64_t B = defs[0] ? defs[0]->maxClass : 0, I = defs[1] ? defs[1]->maxClass : 0,
-                  A = defs[2] ? defs[2]->maxClass : 0;
-    int64_t expected = 0;
-    if (defs[0] && defs[1] && defs[2])
-        expected = B * I * A;
-    else if (defs[0] && defs[1])
-        expected = B * I;
-    else if (defs[1] && defs[2])
-        expected = I * A;
-    else {
-        feaNote(file, "%sERROR: strange combination \n", pad);
-        return done();
-    }
-    if (expected != set.ruleCount) {
-        feaNote(file, "%sERROR: numexpected != pCCP->pChainPosClassSetTable[1].ChainPosClassRuleCnt \n", pad);
-        return done();
-    }
-    if (defs[0] && defs[1] && !defs[2]) {
-        const std::vector<bool> back = feaEmptiedClasses(defs[0], glyphs), input = feaEmptiedClasses(defs[1], glyphs);
-        uint32_t r = 0;
-        for (int64_t b = 1; b <= B; ++b)
-            for (int64_t i = 1; i <= I; ++i, ++r) {
-                const ChainContextClassRule &rule = set.rules[r];
-                if (feaEmptiedClass(back, uint32_t(b)) || feaEmptiedClass(input, uint32_t(i)))
-                    continue;
-                fprintf(file, "    pos @cc_%u_%u_back_%lld ", L, S, (long long)b);
-                fprintf(file, " @cc_%u_%u_input_%lld' ", L, S, (long long)i);
-                if (rule.lookupCount)
-                    feaPutLookup(file, 2, rule.lookupRecords[0].lookupListIndex, lookups ? lookups->lookupCount : 0,
-                                 "lookup %s ");
-                fputs(" ; \n", file);
-            }
-    }
-    done();
+    feaChainClassRules2fea(2, L, S, lookups, st, defs, glyphs, file);
+    for (ExpandedClassDef *&d : defs)
+        FreeExpandedClassDef(&d);
 }
 
 } // namespace
@@ -252,7 +195,7 @@ void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *l
                                 const FeaGlyphs &glyphs, FILE *file)
 {
     if (sub->SubstFormat == 1) {
-        feaNote(file, "            Sorry, Chaining Contextual Positioning Subtable Format 1 not implemented yet.\n");
+        dumpRawContext2fea(2, 8, L, S, lookups, sub, glyphs, file);
         return;
     }
     if (sub->SubstFormat == 2 && sub->subtable) {

@@ -12,14 +12,33 @@
 namespace {
 
 void lookupAt(FILE *file, uint32_t position, const SequenceLookupRecord *records, uint32_t count,
-              const LookupListTable *lookups, bool all, const char *format)
+              const LookupListTable *lookups, bool all, const char *format, uint16_t kind = 1)
 {
     for (uint32_t r = 0; r < count; ++r)
         if (records[r].sequenceIndex == position) {
-            feaPutLookup(file, 1, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, format);
+            feaPutLookup(file, kind, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, format);
             if (!all)
                 return;
         }
+}
+
+// Whether a position of the rule applies more lookups than its first, which
+// a chaining rule leaves out.
+bool severalAtOnePosition(const SequenceLookupRecord *records, uint32_t count)
+{
+    for (uint32_t r = 1; r < count; ++r)
+        for (uint32_t e = 0; e < r; ++e)
+            if (records[e].sequenceIndex == records[r].sequenceIndex)
+                return true;
+    return false;
+}
+
+void sayLaterLookupsLost(FILE *file, uint32_t L, uint32_t S)
+{
+    feaLoss(file,
+            "subtable %u of lookup GSUB_LOOKUP_%05u applies several lookups at one position of a rule: the file "
+            "keeps the first of them there",
+            S, L);
 }
 
 void classHead(char *head, size_t size, uint32_t L, uint32_t S, int32_t c)
@@ -32,11 +51,13 @@ void classHead(char *head, size_t size, uint32_t L, uint32_t S, int32_t c)
 void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
                              const FeaGlyphs &glyphs, FILE *file)
 {
-    const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
-    if (sub->SubstFormat != 2 || !st) {
-        printf("<dumpSubTableContext2fea> Only SubstFormat 2 is supported -  got %d\n", sub->SubstFormat);
+    if (sub->SubstFormat == 1 || sub->SubstFormat == 3) {
+        dumpRawContext2fea(1, 5, L, S, lookups, sub, glyphs, file);
         return;
     }
+    const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
+    if (sub->SubstFormat != 2 || !st)
+        return;
     ExpandedClassDef *e = ExpandClassDefinitionTable(st->classDefFormat, st->classDef, glyphs.count);
     if (!e) {
         feaNote(file, "ERROR: class definition of format %d cannot be read\n", st->classDefFormat);
@@ -237,7 +258,8 @@ int chainPatternRules(uint32_t L, uint32_t S, const LookupListTable *lookups, co
     return 0;
 }
 
-void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, uint32_t S,
+// GSUB (kind 1) keeps the first lookup at a position, GPOS every one.
+void dumpChainSubClassRule2fea(uint16_t kind, const ChainContextClassRule &rule, uint32_t L, uint32_t S,
                                const uint16_t *firstGlyphs, int32_t firstCount, const LookupListTable *lookups,
                                const std::vector<bool> emptied[3], const FeaGlyphs &glyphs, FILE *file)
 {
@@ -250,7 +272,8 @@ void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, ui
         lost = lost || feaEmptiedClass(emptied[2], rule.lookaheadClasses[a]);
     if (lost)
         return;
-    fputs(rule.lookupCount ? "\n    sub " : "\n    ignore sub ", file);
+    const char *verb = kind == 2 ? "pos" : "sub";
+    fprintf(file, rule.lookupCount ? "\n    %s " : "\n    ignore %s ", verb);
     for (uint32_t b = rule.backtrackGlyphCount; b-- > 0;)
         fprintf(file, "@cc_%u_%u_back_%u ", L, S, rule.backtrackClasses[b]);
     fputc('[', file);
@@ -259,10 +282,10 @@ void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, ui
         fputc(' ', file);
     }
     fputs("]' ", file);
-    lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, false, "lookup %s ");
+    lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, kind == 2, "lookup %s ", kind);
     for (uint32_t p = 1; p < rule.inputGlyphCount; ++p) {
         fprintf(file, "@cc_%u_%u_input_%u' ", L, S, rule.inputClasses[p - 1]);
-        lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, false, "lookup %s ");
+        lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, kind == 2, "lookup %s ", kind);
     }
     for (uint32_t a = 0; a < rule.lookaheadGlyphCount; ++a)
         fprintf(file, "@cc_%u_%u_ahead_%u ", L, S, rule.lookaheadClasses[a]);
@@ -270,11 +293,12 @@ void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, ui
     fflush(file);
 }
 
-int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
-                                   const ChainContextFormat2Subtable *st, const FeaGlyphs &glyphs, FILE *file)
+} // namespace
+
+void feaChainClassRules2fea(uint16_t kind, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                            const ChainContextFormat2Subtable *st, ExpandedClassDef *defs[3], const FeaGlyphs &glyphs,
+                            FILE *file)
 {
-    fputs("\n", file);
-    ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
     const uint16_t formats[3] = {st->backtrackClassDefFormat, st->inputClassDefFormat, st->lookaheadClassDefFormat};
     const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
     const char *kinds[3] = {"back", "input", "ahead"};
@@ -303,6 +327,7 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
     // The input class of every glyph, so that a set's first position lists
     // only the covered glyphs of its own class.
     uint16_t *inputClass = static_cast<uint16_t *>(calloc(65536, sizeof(uint16_t)));
+    bool several = false;
     if (defs[1] && inputClass)
         for (int32_t i = 0; i < defs[1]->numGIDs; ++i)
             inputClass[defs[1]->pGIDs[i]] = defs[1]->pClassValues[i];
@@ -314,12 +339,26 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
         if (!n)
             continue;
         const ChainContextClassSet &set = st->chainClassSets[k];
-        for (uint32_t r = 0; r < set.ruleCount; ++r)
-            dumpChainSubClassRule2fea(set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
+        for (uint32_t r = 0; r < set.ruleCount; ++r) {
+            dumpChainSubClassRule2fea(kind, set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
+            several = several || severalAtOnePosition(set.rules[r].lookupRecords, set.rules[r].lookupCount);
+        }
     }
+    if (several && kind == 1)
+        sayLaterLookupsLost(file, L, S);
     free(inputClass);
     free(first);
     free(coverage);
+}
+
+namespace {
+
+int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
+                                   const ChainContextFormat2Subtable *st, const FeaGlyphs &glyphs, FILE *file)
+{
+    fputs("\n", file);
+    ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
+    feaChainClassRules2fea(1, L, S, lookups, st, defs, glyphs, file);
     const int result = chainPatternRules(L, S, lookups, st, defs, glyphs, file);
     for (ExpandedClassDef *&d : defs)
         FreeExpandedClassDef(&d);
@@ -344,7 +383,7 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
                                      const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file)
 {
     if (sub->SubstFormat == 1) {
-        printf("<dumpSubTableChainingContext2fea> Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n");
+        dumpRawContext2fea(1, 6, L, S, lookups, sub, glyphs, file);
         return;
     }
     if (sub->SubstFormat == 2 && sub->subtable) {
@@ -352,10 +391,8 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
                                        glyphs, file);
         return;
     }
-    if (sub->SubstFormat != 3 || !sub->subtable) {
-        printf("Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", sub->SubstFormat);
+    if (sub->SubstFormat != 3 || !sub->subtable)
         return;
-    }
     const auto *st = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
     std::vector<std::vector<uint16_t>> back, input, ahead;
     if (!feaChainCoveragesKept(file, st, glyphs, back, input, ahead))
@@ -370,4 +407,6 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
     for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
         coverageItem(file, ahead[a], "] ", glyphs);
     fputs(";\n", file);
+    if (severalAtOnePosition(st->substLookupRecords, st->substCount))
+        sayLaterLookupsLost(file, L, S);
 }

@@ -4,6 +4,7 @@
 #include "feaframe.h"
 #include "feawriter.h"
 
+#include "layoutcoverage.h"
 #include "layoutformats.h"
 
 #include "metricsfeaturenames.h"
@@ -118,7 +119,87 @@ std::vector<std::string> *g_losses = nullptr;
 std::vector<std::string> g_required;
 // The glyphs whose loss it has said.
 std::vector<uint32_t> g_leftOut;
+// Why the file has no class for a mark attachment type (1 to 255) or a mark
+// filtering set that a lookup names; an empty text: the class is written.
+// Only types and sets that lookups name are listed.
+std::vector<std::pair<uint32_t, std::string>> g_markClasses[2];
+const char kNoGdef[] = "the export has no GDEF table to take its glyphs from";
+
+const char *markClassMissing(int which, uint32_t n)
+{
+    for (const auto &[index, why] : g_markClasses[which])
+        if (index == n)
+            return why.empty() ? nullptr : why.c_str();
+    return kNoGdef;
+}
 } // namespace
+
+const char kMarkAttachClassName[] = "MARK_ATTACH_CLASS_";
+const char kMarkSetName[] = "MARK_FILTERING_SET_";
+
+const char *feaMarkAttachClassMissing(uint32_t type) { return markClassMissing(0, type); }
+const char *feaMarkSetMissing(uint32_t set) { return markClassMissing(1, set); }
+
+void feaWriteMarkClasses(FILE *file, const GdefTables *gdef, const LookupListTable *const lists[2],
+                         const FeaGlyphs &glyphs)
+{
+    for (auto &m : g_markClasses)
+        m.clear();
+    std::vector<uint32_t> types, sets;
+    for (int t = 0; t < 2; ++t)
+        for (uint32_t i = 0; lists[t] && lists[t]->lookups && i < lists[t]->lookupCount; ++i) {
+            const LookupTable &l = lists[t]->lookups[i];
+            if ((l.lookupFlag >> 8) && std::find(types.begin(), types.end(), l.lookupFlag >> 8u) == types.end())
+                types.push_back(l.lookupFlag >> 8u);
+            if ((l.lookupFlag & 0x10) && std::find(sets.begin(), sets.end(), l.markFilteringSet) == sets.end())
+                sets.push_back(l.markFilteringSet);
+        }
+    std::sort(types.begin(), types.end());
+    std::sort(sets.begin(), sets.end());
+    if (types.empty() && sets.empty())
+        return;
+    if (!gdef) {
+        for (uint32_t n : types)
+            g_markClasses[0].emplace_back(n, kNoGdef);
+        for (uint32_t n : sets)
+            g_markClasses[1].emplace_back(n, kNoGdef);
+        return;
+    }
+    fputs("# The mark attachment classes and mark filtering sets of GDEF that lookups name.\n", file);
+    char head[64];
+    ExpandedClassDef *attach = gdef->markAttachClassDefOffset && gdef->markAttachClassDef
+                                   ? ExpandClassDefinitionTable(gdef->markAttachClassDefFormat,
+                                                                gdef->markAttachClassDef, glyphs.count)
+                                   : nullptr;
+    for (uint32_t n : types) {
+        std::vector<uint16_t> members;
+        for (int32_t k = 0; attach && k < attach->numGIDs; ++k)
+            if (uint32_t(attach->pClassValues[k]) == n)
+                members.push_back(attach->pGIDs[k]);
+        snprintf(head, sizeof head, "@%s%u = [", kMarkAttachClassName, n);
+        const char *why = members.empty() ? "GDEF gives no glyph that mark attachment class"
+                          : !feaClassStatement(file, head, members.data(), int32_t(members.size()), glyphs)
+                              ? "none of its glyphs can stand in the file"
+                              : "";
+        g_markClasses[0].emplace_back(n, why);
+    }
+    FreeExpandedClassDef(&attach);
+    const GdefMarkGlyphSets *markSets = gdef->markGlyphSetsDefOffset ? gdef->markGlyphSets : nullptr;
+    for (uint32_t n : sets) {
+        const char *why = "GDEF has no such mark filtering set";
+        if (markSets && markSets->coverages && n < markSets->markSetCount) {
+            int32_t count = 0;
+            uint16_t *members = CoverageGlyphList(&markSets->coverages[n], &count);
+            snprintf(head, sizeof head, "@%s%u = [", kMarkSetName, n);
+            why = count <= 0 ? "the mark filtering set has no glyph"
+                  : !feaClassStatement(file, head, members, count, glyphs) ? "none of its glyphs can stand in the file"
+                                                                          : "";
+            free(members);
+        }
+        g_markClasses[1].emplace_back(n, why);
+    }
+    fputs("\n", file);
+}
 
 bool feaClaimRequired(const char *script, const char *language)
 {
@@ -544,16 +625,89 @@ struct BlockWriter {
     }
 };
 
-// The lookupflag line. The file has no mark attachment classes, so a type
-// there would make a compiler that keeps it skip every mark: the lookup
-// takes every mark instead, and the loss is said.
-void writeLookupFlag(FILE *file, const char *table, uint32_t i, uint16_t flag)
+// Why the export leaves a subtable out (null: it writes it); type and format
+// are those of the subtable an extension wraps.
+const char *leftOutReason(uint16_t kind, uint16_t lookupType, const SubTableStruct *sub, uint16_t *type,
+                          uint16_t *format)
 {
+    *type = lookupType;
+    *format = sub->SubstFormat;
+    if (lookupType == (kind == 2 ? 9 : 7)) {
+        const auto *ext = sub->SubstFormat == 1 ? static_cast<const ExtensionSubtable *>(sub->subtable) : nullptr;
+        if (!ext || !ext->subtable)
+            return "the extension subtable cannot be read";
+        *type = ext->extensionLookupType;
+        sub = ext->subtable;
+        *format = sub->SubstFormat;
+    }
+    if (kind == 1 && *type == 8)
+        return "the export does not write reverse chaining substitutions";
+    if (*type == 0 || *type > 8)
+        return "the lookup type is not one of the table's";
+    if (!sub->subtable || !LayoutFindFormat(kind == 2 ? LAYOUT_GPOS : LAYOUT_GSUB, *type, *format))
+        return "the layout model does not read this format";
+    return nullptr;
+}
+
+// Whether the text holds a rule (a statement a subtable break may follow),
+// not only classes and comments.
+bool holdsRule(const char *text, size_t length)
+{
+    static const char *const verbs[] = {"sub ", "pos ", "ignore ", "rsub ", "enum ", "substitute ", "position ",
+                                        "reversesub "};
+    size_t at = 0;
+    while (at < length) {
+        while (at < length && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        for (const char *v : verbs)
+            if (length - at >= strlen(v) && strncmp(text + at, v, strlen(v)) == 0)
+                return true;
+        const char *end = static_cast<const char *>(memchr(text + at, '\n', length - at));
+        at = end ? size_t(end - text) + 1 : length;
+    }
+    return false;
+}
+
+// The lookupflag line. A mark attachment type or a mark filtering set is
+// written with the class of GDEF's glyphs that the file defines for it; one
+// the file has no class for is dropped, the lookup then taking every mark,
+// and the loss is said.
+void writeLookupFlag(FILE *file, const char *table, uint32_t i, const LookupTable &lookup)
+{
+    uint16_t flag = lookup.lookupFlag;
+    if (flag >> 8) {
+        if (const char *why = feaMarkAttachClassMissing(flag >> 8)) {
+            feaLoss(file, "the mark attachment type %d of lookup %s_LOOKUP_%05u is lost: %s, and the lookup takes every mark",
+                    flag >> 8, table, i, why);
+            flag &= 0xFF;
+        }
+    }
+    if (flag & 0x10) {
+        if (const char *why = feaMarkSetMissing(lookup.markFilteringSet)) {
+            feaLoss(file, "the mark filtering set %d of lookup %s_LOOKUP_%05u is lost: %s, and the lookup takes every mark",
+                    lookup.markFilteringSet, table, i, why);
+            flag &= uint16_t(~0x10u);
+        }
+    }
+    if (!(flag & 0xFF10)) {
+        fprintf(file, " lookupflag %d;\n", flag);
+        return;
+    }
+    // The syntax names a class only in the list of named flags.
+    if (flag & 0xE0)
+        feaLoss(file, "the reserved lookup flag bits 0x%02X of lookup %s_LOOKUP_%05u are lost: the syntax names them "
+                      "only as a number, which cannot name a class",
+                flag & 0xE0, table, i);
+    fputs(" lookupflag", file);
+    static const char *const names[4] = {"RightToLeft", "IgnoreBaseGlyphs", "IgnoreLigatures", "IgnoreMarks"};
+    for (int bit = 0; bit < 4; ++bit)
+        if (flag & (1u << bit))
+            fprintf(file, " %s", names[bit]);
     if (flag >> 8)
-        feaLoss(file, "the mark attachment type %d of lookup %s_LOOKUP_%05u is lost: the file has no mark attachment "
-                      "classes, and the lookup takes every mark",
-                flag >> 8, table, i);
-    fprintf(file, " lookupflag %d;\n", flag & 0xFF);
+        fprintf(file, " MarkAttachmentType @%s%d", kMarkAttachClassName, flag >> 8);
+    if (flag & 0x10)
+        fprintf(file, " UseMarkFilteringSet @%s%d", kMarkSetName, lookup.markFilteringSet);
+    fputs(";\n", file);
 }
 
 void BlockWriter::writeBlock(uint32_t i)
@@ -582,26 +736,75 @@ void BlockWriter::writeBlock(uint32_t i)
                                     : (lookup.lookupType == 6 || lookup.lookupType == 7);
     uint16_t unwrapped = lookup.lookupType;
     if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
-        writeLookupFlag(file, table, i, li.lookupFlag);
+        writeLookupFlag(file, table, i, lookup);
         feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
         fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
         return;
     }
-    bool classPairsBefore = false;
+    bool rulesBefore = false, classPairsBefore = false;
     for (uint32_t s = 0; s < lookup.subTableCount; ++s) {
+        const SubTableStruct *sub = &lookup.subTables[s];
+        if (s == 0)
+            writeLookupFlag(file, table, i, lookup);
+        uint16_t type = 0, format = 0;
+        if (const char *why = leftOutReason(kind, lookup.lookupType, sub, &type, &format)) {
+            char what[96];
+            if (kind == 1 && type == 8)
+                snprintf(what, sizeof what, "GSUB_LOOKUP_TYPE_REVERSE_CHAINING_SINGLE, format %u", format);
+            else if (type >= 1 && type <= 8)
+                snprintf(what, sizeof what, "%s, format %u", LookupTypeName(kind, type), format);
+            else
+                snprintf(what, sizeof what, "lookup type %u", type);
+            feaLoss(file, "subtable %u of lookup %s_LOOKUP_%05u (%s) is left out: %s", s, table, i, what, why);
+            continue;
+        }
+        // The subtable is written aside first: a break goes only between
+        // subtables that hold rules (a compiler has no lookup to break
+        // before the first rule).
+        // Without memory for that, it is taken to hold rules.
+        char *text = nullptr;
+        size_t length = 0;
+        FILE *aside = open_memstream(&text, &length);
+        auto dump = [&](FILE *into) {
+            if (kind == 2)
+                dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, sub, glyphs, into);
+            else
+                dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, sub, glyphs, into);
+        };
+        if (aside)
+            dump(aside);
+        const bool written = aside && fclose(aside) == 0;
+        const bool rules = !written || holdsRule(text, length);
         // The compiler puts glyph pairs before class pairs and starts a
         // class pair subtable at a break: a break only between two class
         // pair subtables keeps them apart.
-        const bool classPairs = kind == 2 && unwrapped == 2 && pairSubtableFormat(lookup.lookupType, lookup.subTables[s]) == 2;
-        if (s == 0)
-            writeLookupFlag(file, table, i, li.lookupFlag);
-        else if (kind == 2 && unwrapped == 2 ? classPairs && classPairsBefore : !noBreaks)
+        const bool classPairs = kind == 2 && unwrapped == 2 && pairSubtableFormat(lookup.lookupType, *sub) == 2;
+        if (rules && (kind == 2 && unwrapped == 2 ? classPairs && classPairsBefore : !noBreaks && rulesBefore))
             fputs(" subtable;\n", file);
-        classPairsBefore = classPairsBefore || classPairs;
-        if (kind == 2)
-            dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
+        if (written)
+            fwrite(text, 1, length, file);
         else
-            dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
+            dump(file);
+        free(text);
+        rulesBefore = rulesBefore || rules;
+        classPairsBefore = classPairsBefore || (classPairs && rules);
+    }
+    // Compilers take no call of a lookup without rules (feaLib stops, others
+    // point at no lookup): one rule that changes nothing keeps it.
+    if (lookup.subTableCount && !rulesBefore) {
+        uint32_t any = 0;
+        while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
+            ++any;
+        fputs("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n", file);
+        fputs(kind == 2 ? "    pos " : "    sub ", file);
+        feaPutGlyph(file, glyphs, any);
+        if (kind == 2) {
+            fputs(" <0 0 0 0>;\n", file);
+        } else {
+            fputs(" by ", file);
+            feaPutGlyph(file, glyphs, any);
+            fputs(";\n", file);
+        }
     }
     fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
 }
@@ -785,6 +988,9 @@ int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGly
     if (!all || !declared)
         status = 1;
     dumpDeclaredLanguageSystems2fea(file, all, declared);
+    const LookupListTable *lists[2] = {layout[0] ? &layout[0]->lookupList : nullptr,
+                                       layout[1] ? &layout[1]->lookupList : nullptr};
+    feaWriteMarkClasses(file, tables.gdef, lists, glyphs);
     const char *placeholderTags[2] = {"Zpos", "Zsub"};
     std::vector<std::pair<std::string, std::string>> empty[2];
     for (int t = 0; t < 2; ++t)
@@ -823,5 +1029,7 @@ int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGly
     if (tables.name)
         dumpName2fea(tables.name, file);
     g_losses = nullptr;
+    for (auto &m : g_markClasses)
+        m.clear();
     return status;
 }

@@ -14,6 +14,17 @@ void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *i
 bool feaMarkLookupNeedsMerge(const LookupTable &lookup, uint16_t *type);
 void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &lookup, const FeaGlyphs &glyphs,
                              FILE *file);
+// The classes of GDEF's glyphs that lookupflag statements name: every mark
+// attachment class and mark filtering set that a lookup of either list
+// uses, written as @MARK_ATTACH_CLASS_n and @MARK_FILTERING_SET_n.
+extern const char kMarkAttachClassName[];
+extern const char kMarkSetName[];
+void feaWriteMarkClasses(FILE *file, const GdefTables *gdef, const LookupListTable *const lists[2],
+                         const FeaGlyphs &glyphs);
+// Why the file has no class for the mark attachment type or the mark
+// filtering set (a lookupflag then drops it), or null when it has one.
+const char *feaMarkAttachClassMissing(uint32_t type);
+const char *feaMarkSetMissing(uint32_t set);
 // Whether the file may still mark a required feature for this language
 // system: a compiler takes one per language system for both tables.
 bool feaClaimRequired(const char *script, const char *language);
@@ -42,3 +53,15 @@ bool feaChainCoveragesKept(FILE *file, const ChainFormat3 *st, const FeaGlyphs &
 }
 // Whether class c is one that feaEmptiedClasses found emptied.
 inline bool feaEmptiedClass(const std::vector<bool> &emptied, uint32_t c) { return c < emptied.size() && emptied[c]; }
+// A context subtable kept as its bytes (GSUB 5 and GPOS 7 formats 1 and 3,
+// GSUB 6 and GPOS 8 format 1; kind 1 GSUB, 2 GPOS) as contextual rules;
+// false, and the loss said, when its bytes cannot be read.
+bool dumpRawContext2fea(uint16_t kind, uint16_t lookupType, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                        const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file);
+// The classes (defs receives their expansions, for the caller to free) and
+// the class rules of a chaining format 2 subtable of GSUB (kind 1) or GPOS
+// (2), one rule per class rule, its first position the covered glyphs of
+// its set's class.
+void feaChainClassRules2fea(uint16_t kind, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                            const ChainContextFormat2Subtable *st, ExpandedClassDef *defs[3], const FeaGlyphs &glyphs,
+                            FILE *file);

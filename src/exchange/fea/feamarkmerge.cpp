@@ -100,7 +100,8 @@ void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &looku
         }
         Part p;
         if (!sub || sub->SubstFormat != 1 || !sub->subtable) {
-            feaNote(file, "ERROR: subtable %u of a mark attachment lookup cannot be read: left out\n", s);
+            feaLoss(file, "subtable %u of lookup GPOS_LOOKUP_%05u is left out: it cannot be read as a mark attachment "
+                          "subtable of its lookup's type", s, L);
             parts.push_back(p);
             continue;
         }

@@ -250,7 +250,9 @@ private:
     };
 
     // Parsing and walking
-    bool parse(const std::string &path, int depth, const void *data = nullptr, uint32_t size = 0);
+    bool parse(const std::string &path, int depth, const void *data = nullptr, uint32_t size = 0,
+               int wrapper = PED_NONE);
+    void includeInBlock(const std::string &path, int depth, const Block &b);
     void walk(size_t list, int depth);
     void handle(size_t list, int i, int depth);
     void openBlock(size_t list, int index);
@@ -279,6 +281,13 @@ private:
     const std::vector<int> &children(size_t list, int i) const { return children_[list][size_t(i)]; }
     std::vector<Token> tokens(size_t list, int i) const;
     std::string where(size_t list, int i) const;
+    // Per text: where its lines start and its file's name, made at the first
+    // message on it, so that finding a line costs a search, not a count.
+    struct TextLines {
+        std::vector<uint32_t> starts;
+        std::string file;
+    };
+    mutable std::unordered_map<const PedTextBuffer *, TextLines> lines_;
 
     // Glyphs
     bool glyphOf(const std::string &glyphName, uint16_t *gid, size_t list, int at);
@@ -291,6 +300,14 @@ private:
     // What the compile leaves out but goes on without.
     void warning(size_t list, int i, const std::string &message);
     void repeated(size_t list, int i, const Repeats &r, const char *what, const char *verb);
+    // Warnings by kind: the first few are posted, the rest only counted.
+    struct WarningKind {
+        size_t count = 0;
+        std::string first;
+    };
+    std::map<std::string, WarningKind> warningKinds_;
+    std::vector<std::string> warningOrder_;
+    void warningsLeftOut();
     void ruleSub(size_t list, int i, const std::vector<Token> &t);
     void rulePos(size_t list, int i, const std::vector<Token> &t);
     void ruleAttach(size_t list, int i, const std::vector<Token> &t, size_t k);
@@ -317,6 +334,9 @@ private:
     PedContext *ctx_ = pedContextNew();
     std::vector<PedStatementList> lists_;
     std::vector<std::vector<int>> parents_;
+    // Per list: the block that a text included inside a block was parsed in
+    // (it stands for the open block), or -1.
+    std::vector<int> wrappers_;
     std::vector<std::vector<std::vector<int>>> children_;
     std::vector<Block> blocks_;
     std::set<std::pair<size_t, int>> opened_;
@@ -337,7 +357,10 @@ private:
     bool gdefWritten_ = false;
     std::map<uint16_t, uint16_t> glyphClasses_;
     std::map<uint16_t, std::vector<uint16_t>> attach_;
-    std::map<uint16_t, std::pair<int, std::vector<int16_t>>> carets_; // format, values
+    // Per ligature its carets by position (format 1) and by contour point
+    // (format 2): the first statement of each kind holds, and both go into
+    // its caret list, as feaLib keeps them.
+    std::map<uint16_t, std::pair<std::vector<int16_t>, std::vector<int16_t>>> carets_;
     void gdefTable(size_t list, int i);
     // name: the records of "table name", strings as stored (UTF-16 code units
     // of Windows and Unicode records in host order, bytes of the others).
@@ -369,6 +392,7 @@ private:
     std::vector<uint32_t> baseTags_[2];
     std::vector<BaseScriptValues> baseScripts_[2];
     bool baseGiven_ = false;
+    bool baseAxisGiven_[2] = {false, false}; // horizontal, vertical
     void baseTable(size_t list, int i);
     bool encodeBase(std::vector<uint8_t> *out);
     bool encodeName(std::vector<uint8_t> *out);
@@ -384,6 +408,7 @@ private:
     std::vector<uint32_t> featureOrder_;
     // "language ... required": the feature a language system requires.
     std::map<LangSys, uint32_t> required_;
+    int registeredMax_ = -1; // the highest lookup number in any of features_'s lists
     bool errors_ = false;
     bool featureSeen_ = false; // a languagesystem after it holds only for the features after it
     std::string fileName_;
@@ -431,7 +456,7 @@ bool readable(const std::string &path)
     return false;
 }
 
-bool Compiler::parse(const std::string &path, int depth, const void *data, uint32_t size)
+bool Compiler::parse(const std::string &path, int depth, const void *data, uint32_t size, int wrapper)
 {
     PedStatementList list{};
     const int before = g_parseMessages;
@@ -468,23 +493,68 @@ bool Compiler::parse(const std::string &path, int depth, const void *data, uint3
     for (uint32_t i = 0; i < l.count; ++i)
         if (parents[i] >= 0)
             kids[size_t(parents[i])].push_back(int(i));
+    // The block around an included text begins the text; its statements are
+    // the open block's.
+    int around = -1;
+    for (uint32_t i = 0; wrapper != PED_NONE && i < l.count; ++i)
+        if (parents[i] < 0 && l.items[i].pos == 0 && l.items[i].type == wrapper)
+            around = int(i);
     parents_.push_back(std::move(parents));
     children_.push_back(std::move(kids));
+    wrappers_.push_back(around);
+    if (around >= 0)
+        opened_.insert({lists_.size() - 1, around});
     walk(lists_.size() - 1, depth);
     return true;
+}
+
+// An include inside a feature or lookup block reads its file in place, as
+// statements of that block: the text is parsed as the body of a block of the
+// same kind, opened on its first line so that its lines keep their numbers.
+void Compiler::includeInBlock(const std::string &path, int depth, const Block &b)
+{
+    PedTextBuffer *text = pedTextBufferLoad(nullptr, path.c_str(), true);
+    if (!text || text->status != PED_TEXT_OK) {
+        pedTextBufferDelete(&text);
+        errors_ = true;
+        featureMessage(FEATURE_ERROR, "cannot read feature file \"%s\"", path.c_str());
+        return;
+    }
+    const bool feature = b.type == PED_FEATURE;
+    std::string body = feature ? "feature incl {;" : "lookup included {;";
+    if (text->count)
+        body.append(reinterpret_cast<const char *>(text->data), text->count);
+    body += feature ? "\n} incl;\n" : "\n} included;\n";
+    pedTextBufferDelete(&text);
+    if (body.size() > UINT32_MAX) {
+        errors_ = true;
+        featureMessage(FEATURE_ERROR, "cannot read feature file \"%s\"", path.c_str());
+        return;
+    }
+    parse(path, depth, body.data(), uint32_t(body.size()), feature ? PED_FEATURE : PED_STANDALONE_LOOKUP);
 }
 
 std::string Compiler::where(size_t list, int i) const
 {
     const PedStatement &s = st(list, i);
-    int line = 1;
-    for (uint32_t k = 0; s.pstr && k < s.pos && k < s.pstr->count; ++k)
-        line += s.pstr->data[k] == '\n';
-    std::string file = fileName_;
-    for (uint32_t f = 0; f < pedContextFileCount(ctx_); ++f)
-        if (pedFileText(ctx_, int(f)) == s.pstr)
-            file = pedFileName(ctx_, int(f));
-    return " [" + file + " " + std::to_string(line) + "]";
+    auto it = lines_.find(s.pstr);
+    if (it == lines_.end()) {
+        TextLines t;
+        t.starts.push_back(0);
+        for (uint32_t k = 0; s.pstr && k < s.pstr->count; ++k)
+            if (s.pstr->data[k] == '\n')
+                t.starts.push_back(k + 1);
+        t.file = fileName_;
+        for (uint32_t f = 0; f < pedContextFileCount(ctx_); ++f)
+            if (pedFileText(ctx_, int(f)) == s.pstr)
+                if (const char *n = pedFileName(ctx_, int(f)))
+                    t.file = n;
+        it = lines_.emplace(s.pstr, std::move(t)).first;
+    }
+    const std::vector<uint32_t> &starts = it->second.starts;
+    // The line of pos: the number of line starts at or before it.
+    const size_t line = size_t(std::upper_bound(starts.begin(), starts.end(), s.pos) - starts.begin());
+    return " [" + it->second.file + " " + std::to_string(line) + "]";
 }
 
 void Compiler::error(size_t list, int i, const std::string &message)
@@ -493,9 +563,54 @@ void Compiler::error(size_t list, int i, const std::string &message)
     featureMessage(FEATURE_ERROR, "%s%s", message.c_str(), where(list, i).c_str());
 }
 
+namespace {
+// Warnings that differ only in the glyphs, names and numbers they name are
+// of one kind.
+constexpr size_t kWarningsOfAKind = 100;
+std::string warningKind(const std::string &message)
+{
+    std::string kind;
+    bool quoted = false;
+    for (char c : message) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted || std::isdigit(uint8_t(c)))
+            continue;
+        kind += c;
+    }
+    // "glyph "a" (and 3 more) ..." is the kind of "glyph "a" ...".
+    for (size_t at; (at = kind.find(" (and  more)")) != std::string::npos;)
+        kind.erase(at, 12);
+    return kind;
+}
+} // namespace
+
 void Compiler::warning(size_t list, int i, const std::string &message)
 {
-    featureMessage(FEATURE_WARNING, "%s%s", message.c_str(), where(list, i).c_str());
+    // Thousands of one kind would bury every other message: past the first
+    // hundred they are counted, and one line at the end says how many.
+    const std::string kind = warningKind(message);
+    WarningKind &k = warningKinds_[kind];
+    if (++k.count > kWarningsOfAKind)
+        return;
+    const std::string line = message + where(list, i);
+    if (k.count == 1) {
+        k.first = line;
+        warningOrder_.push_back(kind);
+    }
+    featureMessage(FEATURE_WARNING, "%s", line.c_str());
+}
+
+void Compiler::warningsLeftOut()
+{
+    for (const std::string &kind : warningOrder_) {
+        const WarningKind &k = warningKinds_[kind];
+        if (k.count > kWarningsOfAKind)
+            featureMessage(FEATURE_WARNING, "%zu more warnings of this kind not shown: %s", k.count - kWarningsOfAKind,
+                           k.first.c_str());
+    }
+    warningKinds_.clear();
+    warningOrder_.clear();
 }
 
 void Compiler::repeated(size_t list, int i, const Repeats &r, const char *what, const char *verb)
@@ -508,7 +623,10 @@ void Compiler::repeated(size_t list, int i, const Repeats &r, const char *what, 
 void Compiler::walk(size_t list, int depth)
 {
     const int n = int(lists_[list].count);
+    const int wrapper = wrappers_[list];
     for (int i = 0; i < n; ++i) {
+        if (i == wrapper)
+            continue; // it stands for the block that is open
         const int parent = parents_[list][size_t(i)];
         const int ptype = parent < 0 ? PED_NONE : st(list, parent).type;
         if (parent >= 0 && ptype != PED_FEATURE && ptype != PED_STANDALONE_LOOKUP && ptype != PED_FEATURE_LOOKUP
@@ -588,8 +706,9 @@ void Compiler::closeBlock(size_t list, int index)
             std::map<LangSys, std::vector<int>> merged = std::move(blocks_.back().earlier);
             for (const auto &ls : features_[b.tag]) {
                 std::vector<int> &v = merged[ls.first];
+                std::unordered_set<int> have(v.begin(), v.end());
                 for (int n : ls.second)
-                    if (std::find(v.begin(), v.end(), n) == v.end())
+                    if (have.insert(n).second)
                         v.push_back(n);
             }
             features_[b.tag] = std::move(merged);
@@ -615,9 +734,13 @@ Lookup *Compiler::newLookup(bool gpos, int type, uint32_t flag)
 
 void Compiler::registerLookup(Block &f, int lookup)
 {
+    // A lookup newer than all registered so far is in no list yet: a feature
+    // of thousands of lookup blocks is not searched once per block.
+    const bool fresh = lookup > registeredMax_;
+    registeredMax_ = std::max(registeredMax_, lookup);
     for (const LangSys &ls : f.langSys) {
         std::vector<int> &v = features_[f.tag][ls];
-        if (std::find(v.begin(), v.end(), lookup) == v.end())
+        if (fresh || std::find(v.begin(), v.end(), lookup) == v.end())
             v.push_back(lookup);
     }
 }
@@ -706,7 +829,10 @@ void Compiler::handle(size_t list, int i, int depth)
         }
         for (const std::string &t : tries)
             if (readable(t)) {
-                parse(t, depth + 1);
+                if (b)
+                    includeInBlock(t, depth + 1, *b);
+                else
+                    parse(t, depth + 1);
                 return;
             }
         error(list, i, "can't open include file \"" + file + "\"");
@@ -717,12 +843,15 @@ void Compiler::handle(size_t list, int i, int depth)
             return;
         const std::string script = name(st(list, i - 2).sid), language = name(st(list, i - 1).sid);
         const LangSys ls{tagOf(script.c_str()), tagOf(language.c_str())};
+        // Tags are padded to four characters; messages name them as written.
+        const auto shown = [](std::string tag) { return tag.erase(tag.find_last_not_of(' ') + 1); };
         if (std::find(defaultLangSys_.begin(), defaultLangSys_.end(), ls) != defaultLangSys_.end()) {
-            warning(list, i, "languagesystem " + script + " " + language + " given twice; the second is left out");
+            warning(list, i,
+                    "languagesystem " + shown(script) + " " + shown(language) + " given twice; the second is left out");
             return;
         }
         if (featureSeen_)
-            warning(list, i, "languagesystem " + script + " " + language
+            warning(list, i, "languagesystem " + shown(script) + " " + shown(language)
                                  + " after a feature block: it holds only for the features after it");
         defaultLangSys_.push_back(ls);
         return;
@@ -738,16 +867,27 @@ void Compiler::handle(size_t list, int i, int depth)
     case PED_FEATURE_LOOKUP:
         closeBlock(list, i);
         return;
-    case PED_TABLE:
-        if (name(s.sid) == "GDEF")
+    case PED_TABLE: {
+        std::string table = name(s.sid);
+        if (table.empty()) {
+            // A block the parser recovered from has no name: it is the word
+            // after "table", and its syntax error is already reported.
+            const std::string t = text(s);
+            const size_t from = std::min(t.find_first_not_of(" \t\r\n", 5), t.size());
+            table = t.substr(from, std::min(t.find_first_of(" \t\r\n{", from), t.size()) - from);
+            if (table == "GDEF" || table == "name" || table == "BASE")
+                return;
+        }
+        if (table == "GDEF")
             gdefTable(list, i);
-        else if (name(s.sid) == "name")
+        else if (table == "name")
             nameTable(list, i);
-        else if (name(s.sid) == "BASE")
+        else if (table == "BASE")
             baseTable(list, i);
         else
-            warning(list, i, "table " + name(s.sid) + " not compiled: only BASE, GDEF, GPOS, GSUB and name are");
+            warning(list, i, "table " + table + " not compiled: only BASE, GDEF, GPOS, GSUB and name are");
         return;
+    }
     case PED_USE_LOOKUP:
         useLookup(list, i);
         return;
@@ -778,6 +918,11 @@ void Compiler::handle(size_t list, int i, int depth)
         aaltRule(list, i, t);
         return;
     }
+    if (w == "feature") {
+        // Only aalt takes features by reference, as feaLib reads them.
+        error(list, i, "feature reference outside of feature aalt: " + text(s));
+        return;
+    }
     if (w == "ignore") {
         ruleIgnore(list, i, t);
         return;
@@ -791,9 +936,8 @@ void Compiler::handle(size_t list, int i, int depth)
         ruleSub(list, i, t);
     else if (w == "pos" || w == "position" || w == "enum" || w == "enumerate")
         rulePos(list, i, t);
-    else if (w == "parameters" || w == "featureNames" || w == "cvParameters" || w == "sizemenuname"
-             || w == "feature")
-        return; // feature parameters and aalt's feature references name no rules to compile
+    else if (w == "parameters" || w == "featureNames" || w == "cvParameters" || w == "sizemenuname")
+        return; // feature parameters name no rules to compile
     else if (s.type != PED_STATEMENT)
         error(list, i, "rule not compiled: " + text(s));
 }
@@ -1048,17 +1192,24 @@ void Compiler::markClass(size_t list, int i)
     const std::vector<Token> t = tokens(list, i);
     Glyphs g;
     Anchor a;
+    bool anchored = false;
     for (size_t k = 0; k < t.size(); ++k) {
         if (t[k].kind == T_ITEM && st(list, t[k].item).type != PED_METRIC)
             glyphsOf(list, t[k].item, &g);
-        else if (t[k].kind == T_OTHER && t[k].text == "<" && !anchorAt(list, i, t, &k, &a))
-            return;
+        else if (t[k].kind == T_OTHER && t[k].text == "<") {
+            if (!anchorAt(list, i, t, &k, &a))
+                return;
+            anchored = true;
+        }
     }
     std::string className = name(s.sid);
     if (className.empty() || className[0] != '@')
         for (const Token &k : t)
             if (k.kind == T_WORD && !k.text.empty() && k.text[0] == '@')
                 className = k.text;
+    // A mark record has no empty anchor: the mark would attach nowhere.
+    if (anchored && !a.present)
+        return error(list, i, "mark class \"" + className + "\" with <anchor NULL>: a mark needs an anchor");
     Glyphs &into = classes_[className];
     auto &marks = markClasses_[className];
     std::unordered_set<uint16_t> present(into.begin(), into.end());
@@ -1203,6 +1354,7 @@ void Compiler::lookupflag(size_t list, int i)
         return;
     const std::vector<Token> t = tokens(list, i);
     uint32_t flag = 0;
+    bool namedAttach = false, namedSet = false;
     for (size_t k = 1; k < t.size(); ++k) {
         const std::string &w = t[k].text;
         if ((w == "MarkAttachmentType" || w == "UseMarkFilteringSet") && k + 1 < t.size()) {
@@ -1235,8 +1387,10 @@ void Compiler::lookupflag(size_t list, int i)
                 if (n >= 255)
                     return error(list, i, "more than 255 mark attachment classes");
                 flag = (flag & ~0xFF00u) | uint32_t(n + 1) << 8;
+                namedAttach = true;
             } else {
                 flag = (flag & 0xFFFFu) | 0x10 | uint32_t(n) << 16;
+                namedSet = true;
             }
             ++k;
         } else if (t[k].kind == T_NUMBER)
@@ -1251,6 +1405,19 @@ void Compiler::lookupflag(size_t list, int i)
             flag |= 8;
         else
             error(list, i, "lookupflag not compiled: " + text(st(list, i)));
+    }
+    // A number names no class: a filtering set or an attachment class the
+    // file does not define would make GDEF point at nothing.
+    if ((flag & 0x10) && !namedSet) {
+        warning(list, i, "lookupflag " + std::to_string(flag & 0xFFFF) +
+                             " uses a mark filtering set without naming one; the flag UseMarkFilteringSet is dropped");
+        flag &= ~0xFFFF0010u;
+    }
+    if ((flag & 0xFF00) && !namedAttach && ((flag >> 8) & 0xFF) > markAttach_.size()) {
+        warning(list, i, "lookupflag " + std::to_string(flag & 0xFFFF) + " names mark attachment class " +
+                             std::to_string((flag >> 8) & 0xFF) +
+                             ", which no MarkAttachmentType class defines; the mark attachment type is dropped");
+        flag &= ~0xFF00u;
     }
     b->flag = flag;
     // A lookup has one flag: its first rules'.
@@ -1280,7 +1447,10 @@ void Compiler::useLookup(size_t list, int i)
 
 void Compiler::languageOrScript(size_t list, int i, bool script)
 {
-    Block *f = current();
+    Block *b = current();
+    // Inside a lookup block of a feature it sets the feature's language
+    // systems, as between the feature's rules.
+    Block *f = b && b->type == PED_FEATURE_LOOKUP ? feature() : b;
     if (!f || f->type != PED_FEATURE) {
         error(list, i, "script or language outside of a feature");
         return;
@@ -1292,10 +1462,43 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
         return;
     }
     f->anonymous = -1;
+    // The block's lookup holds for the language systems its rules come
+    // under (feaLib registers a lookup at its first rule): one without rules
+    // yet moves to the new ones, one with rules ends here and the block's
+    // later rules make a new lookup of the name.
+    Lookup *named = b != f ? b->named : nullptr;
+    int number = -1;
+    for (size_t k = lookups_.size(); named && k-- > 0;)
+        if (lookups_[k].get() == named) {
+            number = int(k);
+            break;
+        }
+    if (named && !named->type && number >= 0)
+        for (const LangSys &ls : f->langSys) {
+            std::vector<int> &v = features_[f->tag][ls];
+            v.erase(std::remove(v.begin(), v.end(), number), v.end());
+        }
+    if (named && named->type) {
+        Lookup *next = newLookup(false, 0, 0);
+        next->name = named->name;
+        next->extension = named->extension;
+        named_[next->name] = next;
+        b->named = named = next;
+        number = int(lookups_.size()) - 1;
+    }
+    const auto underNew = [&] {
+        if (!named || number < 0)
+            return;
+        if (script)
+            b->flag = 0;
+        if (!f->skip)
+            registerLookup(*f, number);
+    };
     if (script) {
         f->script = tag;
         f->langSys = {{tag, kDflt}};
         f->flag = 0;
+        underNew();
         return;
     }
     if (!f->script)
@@ -1321,6 +1524,7 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
         start = d->second;
     systems[ls] = std::move(start);
     f->langSys = {ls};
+    underNew();
 }
 
 namespace {
@@ -2608,8 +2812,10 @@ void Compiler::gdefTable(size_t list, int i)
                         if (std::find(points.begin(), points.end(), uint16_t(v)) == points.end())
                             points.push_back(uint16_t(v));
                     std::sort(points.begin(), points.end());
-                } else if (!carets_.count(x)) {
-                    carets_[x] = {w == "LigatureCaretByPos" ? 1 : 2, values};
+                } else {
+                    std::vector<int16_t> &kind = w == "LigatureCaretByPos" ? carets_[x].first : carets_[x].second;
+                    if (kind.empty())
+                        kind = values;
                 }
             }
         } else if (t[k].kind == T_WORD && w != "table" && w != "GDEF") {
@@ -2821,6 +3027,7 @@ void Compiler::baseTable(size_t list, int i)
         if (axis < 0)
             continue;
         if (w.size() > 12 && w.substr(w.find('.') + 1) == "BaseTagList") {
+            baseAxisGiven_[axis] = true;
             while (tagWord(k + 1))
                 baseTags_[axis].push_back(tagOf(t[++k].text.c_str()));
         } else if (w.substr(w.find('.') + 1) == "BaseScriptList") {
@@ -2885,6 +3092,25 @@ bool Compiler::encodeBase(std::vector<uint8_t> *out)
     }
     out->assign(bytes, bytes + length);
     std::free(bytes);
+    // The codec writes both axes; only those the file gives are kept. An
+    // axis's offsets are relative to its own table, so a kept one moves as a
+    // whole, up to where the other begins (or the end).
+    const uint32_t kHeader = 8; // version 1.0: no variation store
+    if ((!baseAxisGiven_[0] || !baseAxisGiven_[1]) && length >= kHeader) {
+        const std::vector<uint8_t> &b = *out;
+        const uint32_t at[2] = {uint32_t(b[4]) << 8 | b[5], uint32_t(b[6]) << 8 | b[7]};
+        std::vector<uint8_t> kept(out->begin(), out->begin() + kHeader);
+        for (int axis = 0; axis < 2; ++axis) {
+            kept[4 + 2 * axis] = kept[5 + 2 * axis] = 0;
+            const uint32_t end = at[1 - axis] > at[axis] ? at[1 - axis] : length;
+            if (!baseAxisGiven_[axis] || at[axis] < kHeader || at[axis] >= end)
+                continue;
+            kept[4 + 2 * axis] = uint8_t(kept.size() >> 8);
+            kept[5 + 2 * axis] = uint8_t(kept.size());
+            kept.insert(kept.end(), out->begin() + at[axis], out->begin() + end);
+        }
+        out->swap(kept);
+    }
     return true;
 }
 
@@ -2978,14 +3204,16 @@ bool Compiler::encodeGdef(std::vector<uint8_t> *out)
             if (!layoutPutOffset(&w, start + 4 + 2 * uint32_t(n++), start, pos, &status))
                 break;
             const uint32_t glyph = pos;
-            const std::vector<int16_t> &v = p.second.second;
-            layoutPutU16(&w, glyph, count16(v.size()));
-            pos = glyph + 2 + 2 * uint32_t(v.size());
-            for (size_t c = 0; c < v.size() && !status; ++c) {
+            const std::vector<int16_t> &byPos = p.second.first, &byIndex = p.second.second;
+            const size_t count = byPos.size() + byIndex.size();
+            layoutPutU16(&w, glyph, count16(count));
+            pos = glyph + 2 + 2 * uint32_t(count);
+            for (size_t c = 0; c < count && !status; ++c) {
                 if (!layoutPutOffset(&w, glyph + 2 + 2 * uint32_t(c), glyph, pos, &status))
                     break;
-                layoutPutU16(&w, pos, uint16_t(p.second.first));
-                layoutPutU16(&w, pos + 2, uint16_t(v[c]));
+                const bool index = c >= byPos.size();
+                layoutPutU16(&w, pos, index ? 2 : 1);
+                layoutPutU16(&w, pos + 2, uint16_t(index ? byIndex[c - byPos.size()] : byPos[c]));
                 pos += 4;
             }
         }
@@ -3080,6 +3308,7 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
     checkAaltReferences();
     buildAalt();
     sizeNames();
+    warningsLeftOut();
     // Table-wide lookup numbers, in order of creation, aalt's first.
     int gsub = 0, gpos = 0;
     for (bool first : {true, false})

@@ -132,6 +132,8 @@ inline Bytes layoutBytes(const std::vector<Script> &scripts, const std::vector<F
         a.label(lk).w({lookups[i].type, lookups[i].flag, uint16_t(lookups[i].subtables.size())});
         for (size_t j = 0; j < lookups[i].subtables.size(); ++j)
             a.off(lk + "S" + std::to_string(j), lk);
+        if (lookups[i].flag & 0x10)
+            a.w({lookups[i].markFilteringSet});
     }
     for (size_t i = 0; i < lookups.size(); ++i)
         for (size_t j = 0; j < lookups[i].subtables.size(); ++j) {

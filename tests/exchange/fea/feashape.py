@@ -7,7 +7,8 @@ positions differ.
 usage: feashape.py FONT NUMBER FEATUREFILE NAMESFILE OUTDIR [[differs:]DIRECTION:TEXT ...]
 A text marked "differs:" is expected to shape differently (it reaches rules
 the export leaves out). Prints "ok N" with the number of texts shaped, or
-the texts that do not shape as expected."""
+the texts that do not shape as expected, and ots-sanitize's complaint when it
+refuses the rebuilt font."""
 import subprocess
 import sys
 
@@ -54,4 +55,7 @@ for item in texts:
     a, b = shape(single, direction, text), shape(rebuilt, direction, text)
     if (a == b) != expected_same or not a:
         differ.append(f"{text}: {a} vs {b}" if expected_same else f"{text} shapes alike: {a}")
+ots = subprocess.run(["ots-sanitize", rebuilt, out_dir + "/sanitized.ttf"], capture_output=True, text=True)
+if ots.returncode:
+    differ.append("ots refuses the rebuilt font: " + (ots.stderr or ots.stdout).strip()[:300])
 print("\n".join(differ) if differ else f"ok {len(texts)}")

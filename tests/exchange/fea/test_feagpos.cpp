@@ -223,9 +223,12 @@ TEST(FeaFrame, UnusedLookupsComeFirstAndBlocksCarryTheirBannerFlagAndSubtableLin
                                 "    pos \\g2 \\g1 <0 0 6 0>;\n} GPOS_LOOKUP_00000;\n"),
               std::string::npos)
         << text;
-    // Type 10: the frame and its flag line, one line on standard error.
-    EXPECT_EQ(lookupBody(text, "GPOS", 2), "");
-    EXPECT_EQ(fea::countOf(err, "<dumpLookupTableGPOS2fea> unknown Lookup Type 10 !\n"), 1u);
+    // Type 10: the frame and its flag line, the loss, and a rule that
+    // changes nothing in place of the lookup's.
+    EXPECT_EQ(lookupBody(text, "GPOS", 2),
+              "# subtable 0 of lookup GPOS_LOOKUP_00002 (lookup type 10) is left out: the lookup type is not one of "
+              "the table's\n    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n"
+              "    pos \\g0 <0 0 0 0>;\n");
     // No subtables: no lookupflag line.
     EXPECT_NE(text.find("lookup GPOS_LOOKUP_00003 \n{\n} GPOS_LOOKUP_00003;\n"), std::string::npos);
     EXPECT_NE(text.find("\n\n\n#***** Done. ******\n"), std::string::npos);
@@ -438,7 +441,7 @@ TEST(FeaGpos, CursiveAnchorsAndReportsThatCompileAsComments)
     Names names(3);
     EXPECT_EQ(lookupBody(lookupText(d, names.glyphs()), "GPOS", 0),
               "    pos cursive \\g1 <anchor NULL> <anchor 100 0> #                  AnchorTableFmt2: Index to glyph "
-              "contour point 5 \n;\n subtable;\n# Error: NumVals (2) == pCPF1ST->EntryExitCount (1) expected.\n");
+              "contour point 5 \n;\n# Error: NumVals (2) == pCPF1ST->EntryExitCount (1) expected.\n");
 }
 
 TEST(FeaGpos, GlyphIdsPastTheNamesAndLookupIndicesPastTheListAreCaught)
@@ -471,7 +474,7 @@ TEST(FeaGpos, GlyphIdsPastTheNamesAndLookupIndicesPastTheListAreCaught)
               std::string::npos);
 }
 
-TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndShortChainClassSetsStop)
+TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndAChainWithoutRulesKeepsItsLookup)
 {
     const SubtableWriter context = [](LayoutAsm &a, const std::string &s) {
         a.w({2}).off(s + "c", s).off(s + "d", s).w({1}).off(s + "s0", s);
@@ -495,7 +498,8 @@ TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndShortChainClassSetsStop)
     EXPECT_EQ(lookupBody(text, "GPOS", 0), "    @cc_0_0_match_0 = [\\g0 \\g2 ];\n    @cc_0_0_match_1 = [\\g1 ];\n"
                                             "    pos @cc_0_0_match_0'  @cc_0_0_match_1' lookup GPOS_LOOKUP_00001 ;\n");
     EXPECT_EQ(lookupBody(text, "GPOS", 1), "\n    @cc_1_0_input_1 = [\\g1 ];\n"
-                                            "#                 ERROR: ChainPosClassSetCount == 2 expected\n");
+                                            "    # No rule of this lookup is written; this one, which changes "
+                                            "nothing, keeps it.\n    pos \\g0 <0 0 0 0>;\n");
 }
 
 TEST(FeaClasses, ClassDefinitionsExpandWithTheirClassZeroGlyphs)

@@ -167,10 +167,11 @@ TEST(FeaGsub, GlyphsTheSyntaxCannotNameAreLeftOutOfEveryRule)
     EXPECT_EQ(lookupBody(text, "GSUB", 2), "    sub \\g1 from [\\g4];\n");
     EXPECT_EQ(lookupBody(text, "GSUB", 3), "    sub \\g1 \\g2 by \\g8;\n");
     EXPECT_EQ(lookupBody(text, "GSUB", 4), "    ignore sub [\\g1 ]' [\\g2 ] ;\n");
-    EXPECT_EQ(lookupBody(text, "GSUB", 5), "    @cc_5_0_match_1 = [\\g4 ];\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 5), "    @cc_5_0_match_1 = [\\g4 ];\n    # No rule of this lookup is written; "
+                                            "this one, which changes nothing, keeps it.\n    sub \\g0 by \\g0;\n");
     // The flag keeps the bits the file can say.
-    const std::string flagLoss = "the mark attachment type 1 of lookup GSUB_LOOKUP_00006 is lost: the file has no mark "
-                                 "attachment classes, and the lookup takes every mark";
+    const std::string flagLoss = "the mark attachment type 1 of lookup GSUB_LOOKUP_00006 is lost: the export has no "
+                                 "GDEF table to take its glyphs from, and the lookup takes every mark";
     EXPECT_NE(text.find("{\n# " + flagLoss + "\n lookupflag 1;\n    sub \\g1 by \\g2;\n"), std::string::npos) << text;
     EXPECT_EQ(losses, (std::vector<std::string>{eightySeven, hyphen, flagLoss}));
     EXPECT_EQ(text.find("\\87"), std::string::npos);

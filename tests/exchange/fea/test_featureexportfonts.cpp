@@ -191,10 +191,16 @@ const std::vector<std::string> kDevanagari = {"ltr:\u0928\u092e\u0938\u094d\u092
                                               "ltr:\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f \u0930\u094d\u0915"};
 
 // Texts that reach FreeSerif's three chaining rules of glyph sequences
-// (lookups 8, 14 and 17), which the export does not translate.
-const std::vector<std::string> kFreeSerifGlyphRules = {"differs:ltr:\u0926\u094d\u0917\u094d\u0930",
-                                                       "differs:ltr:\u0926\u094d\u0926\u094d\u0935",
-                                                       "differs:ltr:\u0926\u094d\u0935\u094d\u092f"};
+// (lookups 8, 14 and 17), which the export writes as glyph rules.
+const std::vector<std::string> kFreeSerifGlyphRules = {"ltr:\u0926\u094d\u0917\u094d\u0930",
+                                                       "ltr:\u0926\u094d\u0926\u094d\u0935",
+                                                       "ltr:\u0926\u094d\u0935\u094d\u092f"};
+
+// Marks over a dotted i: FreeSans's ccmp reaches them by a chaining rule of
+// glyph sequences, Gentium's by contextual rules of coverages in subtables
+// of their own, Noto Sans's marks by lookups with mark filtering sets.
+const std::vector<std::string> kMarksOverI = {"ltr:\u012f\u0301 i\u0301 j\u0308 i\u0363",
+                                             "ltr:\u1ecb\u0302 \u0111\u0301 a\u0323\u0302"};
 
 std::vector<std::string> join(std::initializer_list<const std::vector<std::string> *> parts)
 {
@@ -217,6 +223,11 @@ TEST(FeatureExportFonts, TheWholeFileShapesTextsAsTheFontDoes)
          join({&kLatin, &kGreek, &kCyrillic, &kArabic, &kHebrew}), ""},
         {"/usr/share/fonts/opentype/freefont/FreeSerif.otf",
          join({&kLatin, &kGreek, &kCyrillic, &kArabic, &kHebrew, &kDevanagari, &kFreeSerifGlyphRules}), ""},
+        {"/usr/share/fonts/opentype/freefont/FreeSans.otf", join({&kLatin, &kMarksOverI}), ""},
+        {"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", join({&kLatin, &kCyrillic, &kMarksOverI}),
+         ""},
+        {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", join({&kLatin, &kGreek, &kCyrillic, &kMarksOverI}),
+         ""},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.font);

@@ -15,7 +15,9 @@ effect FONT OURS FEA [REFERENCE]: compiles REFERENCE (FEA when not given)
   lookup order, subtable splits and formats do not count. Beside the
   lookups: the size feature's parameters with its menu names, and GDEF's
   glyph classes, attachment points, ligature carets (in their stored order),
-  mark attachment classes and mark filtering sets.
+  mark attachment classes and mark filtering sets; BASE's axes (each one the
+  table has: its baseline tags and per script the default baseline and the
+  coordinate of each tag).
 shape FONT OURS FEA STRINGS: the lines of STRINGS shaped by hb-shape with the
   features of both builds, in feaLib's build and in ours; prints "strings
   differences", then the first differences.
@@ -64,7 +66,7 @@ def fealib_build(path, fea):
     # written, as ours is.
     f = TTFont(path)
     f['name'].names = []
-    addOpenTypeFeatures(f, fea, tables=['GSUB', 'GPOS', 'GDEF', 'name'])
+    addOpenTypeFeatures(f, fea, tables=['GSUB', 'GPOS', 'GDEF', 'name', 'BASE'])
     data = io.BytesIO()
     f.save(data)
     data.seek(0)
@@ -270,6 +272,7 @@ class Reader:
                                 'size %s %s %s %s names %s' % (p.DesignSize, p.SubfamilyID, p.RangeStart, p.RangeEnd,
                                                                self.names(p.SubfamilyNameID)))
         out.update(self.gdef())
+        out.update(self.base())
         return {k: sorted(v) for k, v in out.items()}
 
     def names(self, nameId):
@@ -308,6 +311,29 @@ class Reader:
         if getattr(g, 'MarkGlyphSetsDef', None):
             out[('GDEF', 'mark filtering sets')] = ['[%s]' % ' '.join(sorted(c.glyphs))
                                                     for c in g.MarkGlyphSetsDef.Coverage]
+        return out
+
+    def base(self):
+        # An axis is there or not; its tags by name, since a shaper finds
+        # them by name.
+        if 'BASE' not in self.f:
+            return {}
+        out = {}
+        for name in ('HorizAxis', 'VertAxis'):
+            axis = getattr(self.f['BASE'].table, name, None)
+            if axis is None:
+                continue
+            tags = list(axis.BaseTagList.BaselineTag) if axis.BaseTagList else []
+            rows = ['tags %s' % ' '.join(sorted(tags))]
+            for r in axis.BaseScriptList.BaseScriptRecord if axis.BaseScriptList else []:
+                v = r.BaseScript.BaseValues
+                if v is None:
+                    rows.append('%s without values' % r.BaseScriptTag)
+                    continue
+                coords = ' '.join(sorted('%s %d' % (t, c.Coordinate) for t, c in zip(tags, v.BaseCoord)))
+                rows.append('%s default %s: %s' % (r.BaseScriptTag, tags[v.DefaultIndex] if v.DefaultIndex < len(tags)
+                                                   else 'missing %d' % v.DefaultIndex, coords))
+            out[('BASE', name)] = rows
         return out
 
 

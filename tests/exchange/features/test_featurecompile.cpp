@@ -431,6 +431,9 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
          "anchor not compiled"},
         {"undefined mark class", "feature mark { pos base a <anchor 3 4> mark @M; } mark;",
          "mark class \"@M\" not defined"},
+        {"mark class of a NULL anchor",
+         "markClass [b] <anchor NULL> @M; feature mark { pos base a <anchor 3 4> mark @M; } mark;",
+         "mark class \"@M\" with <anchor NULL>: a mark needs an anchor"},
         {"mark in two classes", "markClass [b] <anchor 1 2> @M; markClass [b c] <anchor 1 2> @N;\n"
          "feature mark { pos base a <anchor 3 4> mark @M <anchor 5 6> mark @N; } mark;",
          "glyph in two mark classes of one lookup"},

@@ -45,7 +45,8 @@ TEST(FeatureContext, ChainedRulesOfEveryFormDoWhatFeaLibsDo)
     // and class), multiple, deletion, ligature (of glyphs and of classes),
     // named lookups on two marked glyphs, ignore, values on marked glyphs,
     // and lookups of pair, mark-to-base and cursive positioning called in
-    // context.
+    // context; several lookups called in order at one marked glyph; an
+    // inline alternate lookup under the feature's lookupflag.
     const EffectCase cases[] = {
         {"alternates in context",
          "languagesystem DFLT dflt;\nfeature calt {\n  sub x y b' [m n] z from [b.alt1 b.alt2];\n"
@@ -70,6 +71,15 @@ TEST(FeatureContext, ChainedRulesOfEveryFormDoWhatFeaLibsDo)
          "  pos L' quoteright' -150;\n  pos T' lookup P1 [o c]' @ALL_MARKS' lookup MB;\n  pos x [m n]' lookup CU;\n"
          "  ignore pos s' t;\n  pos s' 30;\n} kern;\nfeature vkrn { pos a' 40 b; } vkrn;\n",
          "qr\nac\nbc\nde\ngh\nxfiy\nzfi\nzfl\nabc\nstu\ntu\nab\ncde\nxab\nL\u2019\nTo\u0301\nxmn\nst\ns\n"},
+        {"several lookups on one marked glyph",
+         "lookup L1 { sub a by a.alt1; } L1;\nlookup L2 { sub a.alt1 by a.sc; sub b by b.sc; } L2;\n"
+         "lookup P1 { pos T 10; } P1;\nlookup P2 { pos T o -30; } P2;\n"
+         "feature calt { sub a' lookup L1 lookup L2 b' lookup L2 c'; sub x a' lookup L2 lookup L1; } calt;\n"
+         "feature kern { pos T' lookup P1 lookup P2 o'; pos x T' lookup P1 lookup P1; } kern;\n",
+         "abc\nab\nxa\nxab\nTo\nxT\nT\n"},
+        {"alternates under a lookupflag",
+         "feature calt { lookupflag IgnoreMarks; sub x b' from [b.alt1 b.alt2]; } calt;\n",
+         "xb\nx\u0300b\nx\u0301\u0300b\nb\n"},
     };
     ScratchFolder dir("context");
     runEffectOracle({"font", dir.path.string()});
@@ -125,6 +135,66 @@ TEST(FeatureContext, LookupBlocksInAFeatureTakeItsLookupflag)
     runEffectOracle({"font", dir.path.string()});
     for (const EffectCase &c : cases)
         compileAndCompare(dir, c);
+}
+
+TEST(FeatureContext, ScriptAndLanguageInALookupBlockOfAFeatureAreTheFeatures)
+{
+    // They set the feature's language systems there as between its rules: a
+    // lookup without rules yet holds for the new ones only; one with rules
+    // ends, and the block's later rules make another lookup of the name,
+    // which a later reference calls. script sets the flag back to 0.
+    const EffectCase cases[] = {
+        {"script before the rules",
+         "languagesystem DFLT dflt;\nlanguagesystem grek dflt;\n"
+         "feature test { lookup L { script grek; sub a by b; } L; } test;\n",
+         nullptr},
+        {"script and language between the rules",
+         "languagesystem DFLT dflt;\nlanguagesystem grek dflt;\n"
+         "feature test {\n  lookupflag IgnoreMarks;\n"
+         "  lookup L { sub c by d; script grek; sub a by b; language TRK; sub e by f; } L;\n  sub x by y;\n} test;\n"
+         "feature ss01 { lookup L; } ss01;\n",
+         nullptr},
+        {"language excluding the default, then a flag",
+         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
+         "feature smcp {\n  sub a by a.sc;\n  lookup L { script latn; language TRK exclude_dflt; lookupflag IgnoreMarks;"
+         " sub i' j by i.alt1; } L;\n  sub b by b.sc;\n} smcp;\n",
+         nullptr},
+    };
+    ScratchFolder dir("scripts");
+    runEffectOracle({"font", dir.path.string()});
+    for (const EffectCase &c : cases)
+        compileAndCompare(dir, c);
+}
+
+TEST(FeatureContext, IncludesInsideBlocksAreReadAsTheirStatements)
+{
+    // A file included in a feature holds its rules and lookup blocks, one in
+    // a lookup block its rules; one included at the top stays a file of its
+    // own. Their warnings name the included file and its line.
+    ScratchFolder dir("included");
+    runEffectOracle({"font", dir.path.string()});
+    dir.write("part.fea", "# rules of a feature\nsub a by a.sc;\nlookup INNER { sub b by b.sc; } INNER;\n"
+                          "script latn;\nsub c by c.sc;");
+    dir.write("rules.fea", "sub d by d.sc;\ninclude(more.fea);\n");
+    dir.write("more.fea", "sub e by e.sc;\n");
+    dir.write("top.fea", "feature c2sc { sub A by a.sc; } c2sc;\n");
+    const EffectCase c = {
+        "in a feature, in a lookup block, nested, at the top",
+        "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nfeature smcp {\n  include(part.fea);\n"
+        "  lookup L { include(rules.fea); sub f by f.sc; } L;\n} smcp;\ninclude(top.fea);\n",
+        "abcdef\nA\n"};
+    compileAndCompare(dir, c);
+
+    dir.write("more.fea", "sub e by e.sc;\n\nsub e by e.alt1;\n");
+    const std::string fea = dir.write("case.fea", c.fea);
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    ASSERT_EQ(m.lines.size(), 2u) << m.all();
+    EXPECT_EQ(m.lines[0], "HOT [WARNING] glyph \"e\" substituted twice in one lookup; the first rule is kept ["
+                              + dir.file("more.fea") + " 3]");
 }
 
 TEST(FeatureContext, WhatAContextualRuleCannotMeanIsRefused)

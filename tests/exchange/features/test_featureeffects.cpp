@@ -55,9 +55,12 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
 {
     // OS/2's window metrics parse (the table is not one the compile makes,
     // which it warns of);
-    // ligature carets go into GDEF in increasing order; a size feature alone
-    // makes a GPOS with its parameters and menu names; a language a later
-    // block excludes keeps what earlier blocks gave it.
+    // ligature carets go into GDEF in increasing order, a glyph's carets by
+    // position and by index both (the first statement of each kind); a size
+    // feature alone makes a GPOS with its parameters and menu names; a
+    // language a later block excludes keeps what earlier blocks gave it;
+    // BASE has the axes the file gives; a NULL anchor leaves a ligature
+    // component, a base or a mark without an anchor for a class.
     const struct {
         const char *name, *fea, *tables;
         std::string warnings; // on line 1
@@ -68,6 +71,28 @@ TEST(FeatureEffects, FilesDoWhatFeaLibBuildsOfThem)
          "GSUB", "table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
         {"carets", "table GDEF { LigatureCaretByPos f_f_l 600 250; LigatureCaretByIndex f_i 5 2; } GDEF;\n", "GDEF",
          ""},
+        {"carets of both kinds",
+         "table GDEF {\n  LigatureCaretByPos f_i 300 100;\n  LigatureCaretByIndex f_i 5 2;\n  LigatureCaretByIndex f_i 9;\n"
+         "  LigatureCaretByIndex f_f_l 7;\n  LigatureCaretByPos f_f_l 600 250;\n} GDEF;\n",
+         "GDEF", ""},
+        {"base horizontal",
+         "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120, hani ideo 0 -120;\n"
+         "} BASE;\n",
+         "BASE", ""},
+        {"base both axes",
+         "table BASE {\n  HorizAxis.BaseTagList romn ideo;\n  HorizAxis.BaseScriptList latn romn 0 -120;\n"
+         "  VertAxis.BaseTagList romn ideo;\n  VertAxis.BaseScriptList hani ideo 50 0;\n} BASE;\n",
+         "BASE", ""},
+        {"null anchors",
+         "markClass acutecomb <anchor 0 500> @T;\nmarkClass gravecomb <anchor 0 -10> @B;\nfeature mark {\n"
+         "  pos ligature f_i <anchor 100 600> mark @T ligComponent <anchor NULL>;\n"
+         "  pos ligature f_l <anchor NULL> ligComponent <anchor 300 600> mark @T <anchor 300 -10> mark @B;\n"
+         "  pos ligature f_f_l <anchor NULL> ligComponent <anchor NULL> mark @T ligComponent <anchor 900 600> mark @T;\n"
+         "  pos ligature f_f_i <anchor 100 600> mark @T\n    ligComponent <anchor NULL>\n    ligComponent <anchor NULL>;\n"
+         "} mark;\nfeature mark {\n  pos base a <anchor NULL> mark @T <anchor 250 -10> mark @B;\n} mark;\n"
+         "feature mkmk {\n  pos mark gravecomb <anchor NULL> mark @T;\n  pos mark acutecomb <anchor 0 700> mark @T;\n"
+         "} mkmk;\n",
+         "GDEF GPOS", ""},
         {"size", "feature size { parameters 11.0 2 90 130; sizemenuname \"Book\"; } size;\n", "GPOS name", ""},
         {"exclude",
          "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK;\n"
@@ -93,8 +118,9 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
     // Each file compiles with one warning (a second rule for a glyph, pair
     // or sequence; a glyph in two GDEF classes; a lookup's second flags;
     // useExtension on a feature; language systems late or twice; script,
-    // language and unknown features in aalt) and does what feaLib builds of
-    // it without the statement left out.
+    // language and unknown features in aalt; a numeric flag whose mark
+    // filtering set or attachment class the file does not give) and does
+    // what feaLib builds of it without the statement left out.
     const struct {
         const char *name;
         int line; // of the statement warned of
@@ -153,6 +179,15 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
         {"twice", 2, "languagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\n",
          "languagesystem DFLT dflt given twice; the second is left out",
          "languagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\n"},
+        {"twice, a tag of three letters", 3,
+         "languagesystem DFLT dflt;\nlanguagesystem latn TRK;\nlanguagesystem latn TRK;\n"
+         "feature smcp { sub a by A; } smcp;\n",
+         "languagesystem latn TRK given twice; the second is left out",
+         "languagesystem DFLT dflt;\nlanguagesystem latn TRK;\nfeature smcp { sub a by A; } smcp;\n"},
+        {"late, a tag of three letters", 3,
+         "languagesystem DFLT dflt;\nfeature smcp { sub a by A; } smcp;\nlanguagesystem latn TRK;\n"
+         "feature c2sc { sub A by a; } c2sc;\n",
+         "languagesystem latn TRK after a feature block: it holds only for the features after it", ""},
         {"aaltscript", 4,
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  script latn;\n} aalt;\n",
          "script statement in feature aalt left out: aalt holds for the file's language systems",
@@ -161,6 +196,13 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  language TRK;\n} aalt;\n",
          "language statement in feature aalt left out: aalt holds for the file's language systems",
          "feature smcp { sub a by A; } smcp;\nfeature aalt { feature smcp; } aalt;\n"},
+        {"filterbit", 2, "feature kern {\n  lookupflag 24;\n  pos A 1;\n} kern;\n",
+         "lookupflag 24 uses a mark filtering set without naming one; the flag UseMarkFilteringSet is dropped",
+         "feature kern { lookupflag IgnoreMarks; pos A 1; } kern;\n"},
+        {"attachnumber", 2, "feature kern {\n  lookupflag 513;\n  pos A 1;\n} kern;\n",
+         "lookupflag 513 names mark attachment class 2, which no MarkAttachmentType class defines; the mark "
+         "attachment type is dropped",
+         "feature kern { lookupflag RightToLeft; pos A 1; } kern;\n"},
         {"aaltfeature", 4,
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  feature liga;\n} aalt;\n",
          "feature liga in aalt is not defined in the file; aalt takes nothing from it",
@@ -210,10 +252,6 @@ TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
          "syntax error at \"[\" missing GCLASS"},
         {2, "feature kern {\n  lookupflag MarkAttachmentType [acutecomb];\n} kern;\n",
          "syntax error at \"[\" missing { NUM GCLASS }"},
-        {4,
-         "lookup A { sub a by b; } A;\nlookup B { sub b by c; } B;\n"
-         "feature calt {\n  sub a' lookup A lookup B x;\n} calt;\n",
-         "syntax error at \"lookup\" missing { by from \";\" }"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fea);
@@ -227,5 +265,65 @@ TEST(FeatureEffects, SyntaxTheCompileDoesNotTakeIsRefusedWithLineAndConstruct)
                     || (l.find(c.named) != std::string::npos && l.size() >= at.size()
                         && l.compare(l.size() - at.size(), at.size(), at) == 0);
         EXPECT_TRUE(found) << compiled->messages.all();
+    }
+}
+
+TEST(FeatureEffects, PastAHundredWarningsOfAKindOneLineCountsTheRest)
+{
+    // 130 lookups of two rules for one glyph, and three of another kind:
+    // the first hundred of the first kind with their lines, then one line
+    // for the other 30, after every warning shown.
+    std::string fea = "languagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\nlanguagesystem DFLT dflt;\n"
+                      "languagesystem DFLT dflt;\nfeature smcp {\n";
+    for (int k = 0; k < 130; ++k)
+        fea += "  lookup L" + std::to_string(k) + " { sub a by a.sc; sub a by b.sc; } L" + std::to_string(k) + ";\n";
+    fea += "} smcp;\n";
+    auto compiled = compile("hundred", fea);
+    EXPECT_EQ(compiled->rc, 0) << compiled->messages.all().substr(0, 2000);
+    const std::vector<std::string> warnings = linesAt(compiled->messages, "[WARNING]");
+    ASSERT_EQ(warnings.size(), 3u + 100u + 1u) << compiled->messages.all().substr(0, 2000);
+    const std::string twice = "HOT [WARNING] languagesystem DFLT dflt given twice; the second is left out [";
+    const std::string rule = "HOT [WARNING] glyph \"a\" substituted twice in one lookup; the first rule is kept [";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(warnings[size_t(k)], twice + compiled->fea + " " + std::to_string(k + 2) + "]");
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(warnings[size_t(k + 3)], rule + compiled->fea + " " + std::to_string(k + 6) + "]");
+    EXPECT_EQ(warnings.back(), "HOT [WARNING] 30 more warnings of this kind not shown: glyph \"a\" substituted twice "
+                               "in one lookup; the first rule is kept [" + compiled->fea + " 6]");
+}
+
+TEST(FeatureEffects, StatementsOutOfPlaceAndBrokenTablesAreNamedWithTheirLine)
+{
+    // A feature reference outside aalt is refused, as feaLib refuses it; a
+    // table block with a syntax error is named in its warning (the tables
+    // the compile makes are left to the syntax error alone).
+    const struct {
+        const char *name;
+        int line;
+        const char *fea;
+        const char *message; // null: no line names the table
+    } cases[] = {
+        {"feature reference in a feature", 3,
+         "feature smcp { sub a by a.sc; } smcp;\nfeature liga {\n  feature smcp;\n  sub f i by f_i;\n} liga;\n",
+         "HOT [ERROR] feature reference outside of feature aalt: feature smcp;"},
+        {"feature reference in a lookup of a feature", 2,
+         "feature smcp { sub a by a.sc; } smcp;\nfeature liga { lookup L { feature smcp; sub f i by f_i; } L; } liga;\n",
+         "HOT [ERROR] feature reference outside of feature aalt: feature smcp;"},
+        {"feature reference in a lookup", 2, "lookup L {\n  feature smcp;\n  sub a by b;\n} L;\n",
+         "HOT [ERROR] feature reference outside of feature aalt: feature smcp;"},
+        {"OS/2 with a syntax error", 2, "feature liga { sub f i by f_i; } liga;\ntable OS/2 { FSType 0 } OS/2;\n",
+         "HOT [WARNING] table OS/2 not compiled: only BASE, GDEF, GPOS, GSUB and name are"},
+        {"GDEF with a syntax error", 1, "table GDEF { Foo; } GDEF;\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compiled = compile("outofplace", c.fea);
+        EXPECT_EQ(compiled->rc, 1);
+        if (c.message)
+            EXPECT_TRUE(compiled->messages.has(std::string(c.message) + " [" + compiled->fea + " "
+                                               + std::to_string(c.line) + "]"))
+                << compiled->messages.all();
+        else
+            EXPECT_FALSE(compiled->messages.has("table ")) << compiled->messages.all();
     }
 }
