@@ -3,7 +3,8 @@
 
   resavefonts.py build DIR        writes into DIR the fonts below and prints their file names
   resavefonts.py compare A B      prints "same" when every table of A reads in fontTools as in B
-                                  (apart from the save's date and checksums), both pass
+                                  (apart from the save's date and checksums, extension lookups
+                                  read as the lookups they hold, an empty BASE axis as none), both pass
                                   ots-sanitize and hb-shape gives the same glyphs and positions
                                   at several weights; else one line per difference
 
@@ -277,6 +278,13 @@ def table_xml(font, tag):
     if tag == "head":
         table.modified = 0
         table.checkSumAdjustment = 0
+    if tag in ("GPOS", "GSUB"):
+        # Our save may write a lookup as an extension lookup: it says the same.
+        extension = 9 if tag == "GPOS" else 7
+        for lookup in table.table.LookupList.Lookup if table.table.LookupList else []:
+            if lookup.LookupType == extension and lookup.SubTable:
+                lookup.LookupType = lookup.SubTable[0].ExtensionLookupType
+                lookup.SubTable = [sub.ExtSubTable for sub in lookup.SubTable]
     if tag == "BASE":
         # Our encoder writes both axes; an axis without scripts says nothing.
         for axis in ("HorizAxis", "VertAxis"):
