@@ -123,6 +123,8 @@ void QZOVffGPOSLut2PairColumns::createListItems()
                 new QZOVffValue(this, kUint16Type, 0, true, name.c_str(), AccessRead);
             else if (!v)
                 new QZOVffValue(this, kShortType, 0, false, name.c_str(), AccessWrite);
+            if (isDeviceColumn(bit))
+                LayoutValueDeviceColumns::keep(this, name, format & (1u << bit));
         }
     }
 }
@@ -142,6 +144,8 @@ bool QZOVffGPOSLut2PairColumns::loadItem(uint32_t n)
                 continue;
             const int16_t word = values.*kValueColumns[bit].field;
             v->setInt(isDeviceColumn(bit) ? int(uint16_t(word)) : int(word));
+            if (isDeviceColumn(bit))
+                m_devices.show(this, valueColumnName(side, bit), side * 4 + bit - 4, m_record->devices, word);
         }
     }
     return true;

@@ -7,6 +7,7 @@
 #include "layoutflatlists.h"
 #include "layoutlists.h"
 #include "layoutmodel.h"
+#include "qzovfflayoutlists.h"
 #include "qzovffotftablist.h"
 #include "qzovffotftabnode.h"
 
@@ -31,6 +32,7 @@ protected:
 private:
     const char *m_elementNames[2];
     GPOSLut2PairList *m_record = nullptr;
+    LayoutValueDeviceColumns m_devices;
 };
 
 // Format 1: glyph pairs.

@@ -143,6 +143,8 @@ void QZOVffGPOSLut1GIDValueList::createListItems()
             new QZOVffValue(this, kUint16Type, 0, true, f.name, AccessRead);
         else if (!present)
             new QZOVffValue(this, kInt16Type, 0, false, f.name, AccessRead);
+        if (f.device)
+            LayoutValueDeviceColumns::keep(this, f.name, hasField(format, bit));
     }
 }
 
@@ -154,12 +156,14 @@ bool QZOVffGPOSLut1GIDValueList::loadItem(uint32_t n)
     const int access = m_record->PosFormat == 2 || n == 0 ? AccessWrite : AccessRead;
     const GPOSLut1GIDValue &entry = m_record->entries[n];
     intValueChild("GID", kUint16Type, AccessRead)->setInt(entry.glyph);
-    for (const ValueField &f : kValueFields) {
+    for (size_t bit = 0; bit < std::size(kValueFields); ++bit) {
+        const ValueField &f = kValueFields[bit];
         QZOVffValue *v = findValueChild(f.name);
         if (!v)
             continue;
         if (f.device) {
             v->setInt(uint16_t(entry.values.*f.field));
+            m_devices.show(this, f.name, int(bit) - 4, m_record->devices, entry.values.*f.field);
         } else {
             v->setAccessFlags(access);
             v->setInt(entry.values.*f.field);

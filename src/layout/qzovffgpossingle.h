@@ -5,6 +5,7 @@
 // one shared value record), the anchor coordinates of cursive records.
 #include "layoutflatlists.h"
 #include "layoutmodel.h"
+#include "qzovfflayoutlists.h"
 #include "qzovffotftablist.h"
 #include "qzovffotftabnode.h"
 
@@ -47,6 +48,7 @@ public:
 
 private:
     GPOSLut1GIDValueList *m_record = nullptr;
+    LayoutValueDeviceColumns m_devices;
 };
 
 class QZOVffGPOSLut3List : public QZOVffOTFTabList

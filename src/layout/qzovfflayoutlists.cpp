@@ -1,5 +1,6 @@
 #include "qzovfflayoutlists.h"
 
+#include "layoutcoverage.h"
 #include "qzovffvalue.h"
 
 #include <cstring>
@@ -141,25 +142,64 @@ QZOVffLayoutDeviceTable::QZOVffLayoutDeviceTable(DeviceDeltaList *record, QZOVff
     : QZOVffOTFTabList(parent, name, accessFlags)
 {
     setEditFlags(0);
-    m_columnNames = {"Size", "DeltaValue"};
     setRecord(record);
 }
+
+namespace {
+
+// A variation index has no sizes: its one item shows the format and the two
+// indices into the item variation store.
+const char *const kVariationColumns[] = {"DeltaFormat", "DeltaSetOuterIndex", "DeltaSetInnerIndex"};
+const char *const kDeltaColumns[] = {"Size", "DeltaValue"};
+
+bool isVariationIndex(const DeviceDeltaList *record)
+{
+    return record && record->deltaFormat == kVariationIndexFormat;
+}
+
+} // namespace
 
 void QZOVffLayoutDeviceTable::setRecord(DeviceDeltaList *record)
 {
     m_record = record;
-    setCount(record && record->entries ? record->count : 0);
+    if (isVariationIndex(record)) {
+        m_columnNames = {kVariationColumns[0], kVariationColumns[1], kVariationColumns[2]};
+        setCount(1);
+    } else {
+        m_columnNames = {kDeltaColumns[0], kDeltaColumns[1]};
+        setCount(record && record->entries ? record->count : 0);
+    }
     createListItems();
 }
 
 void QZOVffLayoutDeviceTable::createListItems()
 {
+    const bool variation = isVariationIndex(m_record);
+    for (const char *name : kVariationColumns)
+        if (!variation)
+            delete findValueChild(name);
+    for (const char *name : kDeltaColumns)
+        if (variation)
+            delete findValueChild(name);
+    if (variation) {
+        for (const char *name : kVariationColumns)
+            layoutValueChild(this, name, 10);
+        return;
+    }
     layoutValueChild(this, "Size", 10);
     layoutValueChild(this, "DeltaValue", 3);
 }
 
 bool QZOVffLayoutDeviceTable::loadItem(uint32_t n)
 {
+    if (isVariationIndex(m_record)) {
+        if (n != 0)
+            return false;
+        layoutValueChild(this, "DeltaFormat", 10)->setInt(m_record->deltaFormat);
+        layoutValueChild(this, "DeltaSetOuterIndex", 10)->setInt(m_record->outerIndex);
+        layoutValueChild(this, "DeltaSetInnerIndex", 10)->setInt(m_record->innerIndex);
+        return true;
+    }
     if (!m_record || !m_record->entries || n >= m_record->count)
         return false;
     layoutValueChild(this, "Size", 10)->setInt(m_record->entries[n].size);
@@ -177,4 +217,39 @@ void QZOVffLayoutDeviceTable::storeItem()
         m_record->entries[n].size = uint16_t(v->intValue());
     if (QZOVffValue *v = findValueChild("DeltaValue"))
         m_record->entries[n].delta = int8_t(v->intValue());
+}
+
+// ---- device tables of value records
+
+LayoutValueDeviceColumns::~LayoutValueDeviceColumns()
+{
+    for (DeviceDeltaList &l : m_lists)
+        DeviceDeltaListFree(&l);
+}
+
+void LayoutValueDeviceColumns::keep(QZOVffNode *list, const std::string &column, bool present)
+{
+    const std::string name = column + "Tab";
+    if (present)
+        QZOVff::create<QZOVffLayoutDeviceTable>(list->child(name.c_str()), list, name.c_str());
+    else
+        delete list->child(name.c_str());
+}
+
+void LayoutValueDeviceColumns::show(QZOVffNode *list, const std::string &column, int slot,
+                                    const ValueDeviceStore *store, int16_t word)
+{
+    if (slot < 0 || slot >= kSlots)
+        return;
+    const std::string name = column + "Tab";
+    auto *device = QZOVff::create<QZOVffLayoutDeviceTable>(list->child(name.c_str()), list, name.c_str());
+    device->setRecord(nullptr);
+    DeviceDeltaListFree(&m_lists[slot]);
+    m_lists[slot] = DeviceDeltaList{};
+    const uint16_t n = uint16_t(word);
+    // A table that cannot be expanded shows as none: the word keeps it.
+    if (store && store->devices && n >= 1 && n <= store->count
+        && DeviceDeltaListAlloc(&store->devices[n - 1], &m_lists[slot]) != SFNT_OK)
+        DeviceDeltaListFree(&m_lists[slot]);
+    device->setRecord(&m_lists[slot]);
 }

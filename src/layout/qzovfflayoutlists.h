@@ -7,6 +7,8 @@
 #include "layoutlists.h"
 #include "qzovffotftablist.h"
 
+#include <string>
+
 class QZOVffValue;
 
 // The value child of the name under list, made read-only on first use.
@@ -69,4 +71,27 @@ public:
 
 private:
     DeviceDeltaList *m_record = nullptr;
+};
+
+// The device tables named by the device words of the value record a list
+// item shows: beside each device column a device table list, named after
+// the column with "Tab" added, over the table of the subtable's store that
+// the word names (empty for 0). The lists of the item shown are kept here;
+// slots tell the columns apart.
+class LayoutValueDeviceColumns
+{
+public:
+    static constexpr int kSlots = 8;
+    LayoutValueDeviceColumns() = default;
+    LayoutValueDeviceColumns(const LayoutValueDeviceColumns &) = delete;
+    LayoutValueDeviceColumns &operator=(const LayoutValueDeviceColumns &) = delete;
+    ~LayoutValueDeviceColumns();
+
+    // The column's device table child made or removed by whether the
+    // column is there.
+    static void keep(QZOVffNode *list, const std::string &column, bool present);
+    void show(QZOVffNode *list, const std::string &column, int slot, const ValueDeviceStore *store, int16_t word);
+
+private:
+    DeviceDeltaList m_lists[kSlots]{};
 };

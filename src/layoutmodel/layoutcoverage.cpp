@@ -126,6 +126,7 @@ uint32_t DeviceDeltaWordCount(uint32_t sizeCount, uint16_t deltaFormat, SfntStat
         *status = SFNT_OK;
     switch (deltaFormat) {
     case 0:
+    case kVariationIndexFormat:
         return 0;
     case 1:
         return (sizeCount + 7) / 8;
@@ -152,9 +153,11 @@ SfntStatus ExtIntDeviceTable(const uint8_t *bytes, size_t length, DeviceTable *o
     if (c.failed)
         return SFNT_INVALID;
     // Deltas of sizes that run backwards cannot be placed; a variation index
-    // (another format) keeps other numbers in these fields.
+    // keeps its two indices in these fields.
     if (out->deltaFormat >= 1 && out->deltaFormat <= 3 && out->endSize < out->startSize)
         return SFNT_INVALID;
+    if (out->deltaFormat == kVariationIndexFormat)
+        return SFNT_OK;
     const uint32_t sizes = out->endSize >= out->startSize ? uint32_t(out->endSize - out->startSize) + 1 : 0;
     SfntStatus status = SFNT_OK;
     const uint32_t words = DeviceDeltaWordCount(sizes, out->deltaFormat, &status);

@@ -24,15 +24,20 @@ SfntStatus fillCoverageTable(const uint8_t *bytes, size_t length, CoverageTable 
 // 7006 for a truncated table.
 SfntStatus ExtIntClassDefTab(const uint8_t *bytes, size_t length, ClassDefTable **out);
 
-// Fills the sizes, the format and the packed words. An unknown delta format
-// (also a variation index, 0x8000) prints "<ExtIntDeviceTable> unexpected
-// DeltaFormat: %d" and gives 7006 with no words; a truncated table, or one
-// of delta format 1 to 3 whose endSize lies below its startSize, gives 7006
-// as well (tell the two apart with DeviceDeltaWordCount).
+// The delta format of a variation index: its three words are the outer
+// index, the inner index (into the item variation store) and the format.
+constexpr uint16_t kVariationIndexFormat = 0x8000;
+
+// Fills the sizes, the format and the packed words; a variation index fills
+// the indices into startSize and endSize and has no words. An unknown delta
+// format prints "<ExtIntDeviceTable> unexpected DeltaFormat: %d" and gives
+// 7006 with no words; a truncated table, or one of delta format 1 to 3 whose
+// endSize lies below its startSize, gives 7006 as well (tell the two apart
+// with DeviceDeltaWordCount).
 SfntStatus ExtIntDeviceTable(const uint8_t *bytes, size_t length, DeviceTable *out);
 
-// Words holding sizeCount deltas of deltaFormat; *status 7006 and 0 words
-// for a format other than 0 to 3.
+// Words holding sizeCount deltas of deltaFormat (none for a variation
+// index); *status 7006 and 0 words for a format other than 0 to 3 and 0x8000.
 uint32_t DeviceDeltaWordCount(uint32_t sizeCount, uint16_t deltaFormat, SfntStatus *status);
 
 // The glyph at a coverage index, or -1 for an index outside the coverage or

@@ -599,6 +599,86 @@ SfntStatus LayoutDecodeSubtable(LayoutDecodeContext *ctx, size_t pos, uint16_t l
 
 // ---- GPOS subtables ----
 
+namespace {
+
+constexpr uint16_t kValueDeviceBits = 0x00F0;
+
+// Calls use(word) for every device word of the packed record values under
+// valueFormat.
+template <class Use> void eachDeviceWord(uint16_t valueFormat, int16_t *values, Use use)
+{
+    int k = 0;
+    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
+        if (!(valueFormat & bit))
+            continue;
+        if (bit & kValueDeviceBits)
+            use(&values[k]);
+        ++k;
+    }
+}
+
+// Every device table that the value records of the subtable at origin refer
+// to, read once per place in the table, and each device word turned into the
+// number of its table in the store. visit hands a collector each packed
+// record with its value format and the position its offsets count from: the
+// subtable or one of its pair sets, less than 64 KB behind it, so that every
+// table named lies less than 128 KB behind origin. A word leading past the
+// table names no device table and becomes 0.
+template <class Visit>
+void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats, ValueDeviceStore *store, Visit visit)
+{
+    if (ctx->damage || !(formats & kValueDeviceBits))
+        return;
+    constexpr size_t kWindowWords = 2 * 65536 / 64;
+    // The place of a word from origin, 0 for none.
+    const auto at = [ctx, origin](size_t base, const int16_t *word) -> uint64_t {
+        const uint64_t pos = uint64_t(base) + uint16_t(*word);
+        return *word && base >= origin && pos + 6 <= ctx->length && pos - origin < 64 * kWindowWords ? pos - origin
+                                                                                                      : 0;
+    };
+    // One bit per byte behind origin: where a named device table starts, and
+    // the number of named places in the words below each word.
+    uint64_t *named = layoutArray<uint64_t>(kWindowWords);
+    uint32_t *ranks = layoutArray<uint32_t>(kWindowWords);
+    if (!named || !ranks) {
+        std::free(named);
+        std::free(ranks);
+        hurt(ctx, SFNT_NO_MEMORY);
+        return;
+    }
+    visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
+        eachDeviceWord(valueFormat, values, [&](int16_t *word) {
+            if (const uint64_t pos = at(base, word))
+                named[pos >> 6] |= uint64_t(1) << (pos & 63);
+        });
+    });
+    uint32_t count = 0;
+    for (size_t i = 0; i < kWindowWords; ++i) {
+        ranks[i] = count;
+        count += uint32_t(__builtin_popcountll(named[i]));
+    }
+    if (count > 0xFFFF)
+        hurt(ctx);
+    else if (allocate(ctx, count, &store->devices)) {
+        store->count = uint16_t(count);
+        uint32_t n = 0;
+        for (size_t i = 0; i < kWindowWords && !ctx->damage; ++i)
+            for (uint64_t bits = named[i]; bits && !ctx->damage; bits &= bits - 1)
+                readDevice(ctx, origin + i * 64 + size_t(__builtin_ctzll(bits)), &store->devices[n++]);
+        visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
+            eachDeviceWord(valueFormat, values, [&](int16_t *word) {
+                const uint64_t pos = at(base, word);
+                const uint64_t below = named[pos >> 6] & ((uint64_t(1) << (pos & 63)) - 1);
+                *word = pos ? int16_t(uint16_t(ranks[pos >> 6] + uint32_t(__builtin_popcountll(below)) + 1)) : 0;
+            });
+        });
+    }
+    std::free(ranks);
+    std::free(named);
+}
+
+} // namespace
+
 SfntStatus fillSinglePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
     auto *s = newRecord<SinglePosSubtable>(ctx, &sub->subtable);
@@ -612,9 +692,14 @@ SfntStatus fillSinglePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableS
     if (!intact(ctx, &c))
         return ctx->damage;
     s->coverage = newCoverage(ctx, pos, s->coverageOffset);
+    const auto visit = [s, pos](auto collect) {
+        for (uint32_t i = 0; s->valueRecords && i < (s->valueCount ? s->valueCount : 1u); ++i)
+            collect(s->valueFormat, s->valueRecords[i], pos);
+    };
     if (sub->SubstFormat == 1) {
         if (allocate(ctx, 1, &s->valueRecords))
             s->valueRecords[0] = readValueRecord(ctx, &c, s->valueFormat);
+        readValueDevices(ctx, pos, s->valueFormat, &s->devices, visit);
         return ctx->damage;
     }
     // One record per coverage index, at most valueCount: a count that differs
@@ -626,6 +711,7 @@ SfntStatus fillSinglePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableS
         return ctx->damage;
     for (uint32_t i = 0; i < used && !ctx->damage; ++i)
         s->valueRecords[i] = readValueRecord(ctx, &c, s->valueFormat);
+    readValueDevices(ctx, pos, s->valueFormat, &s->devices, visit);
     return ctx->damage;
 }
 
@@ -665,8 +751,6 @@ SfntStatus fillPairPosFormat1(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     if (!intact(ctx, &c))
         return ctx->damage;
     s->coverage = newCoverage(ctx, pos, s->coverageOffset);
-    if (coverageGlyphs(s->coverage) == 0)
-        return ctx->damage;
     s->valueFormat1 = sfntU16(&c);
     s->valueFormat2 = sfntU16(&c);
     const uint16_t count = sfntU16(&c);
@@ -677,6 +761,16 @@ SfntStatus fillPairPosFormat1(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     for (uint16_t i = 0; i < count && !ctx->damage; ++i)
         if (follow(ctx, pos, s->pairSetOffsets[i], &at))
             readPairSet(ctx, at, s->valueFormat1, s->valueFormat2, &s->pairSets[i]);
+    // Device offsets count from the pair set.
+    readValueDevices(ctx, pos, s->valueFormat1 | s->valueFormat2, &s->devices, [s, pos](auto collect) {
+        for (uint16_t i = 0; s->pairSets && i < s->pairSetCount; ++i)
+            for (uint16_t k = 0; s->pairSets[i].pairValueRecords && k < s->pairSets[i].pairValueCount; ++k) {
+                const PairValueRecord &r = s->pairSets[i].pairValueRecords[k];
+                const size_t set = pos + s->pairSetOffsets[i];
+                collect(s->valueFormat1, r.value1 ? r.value1->values : nullptr, set);
+                collect(s->valueFormat2, r.value2 ? r.value2->values : nullptr, set);
+            }
+    });
     return ctx->damage;
 }
 
@@ -691,8 +785,6 @@ SfntStatus fillPairPosFormat2(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     if (!intact(ctx, &c))
         return ctx->damage;
     s->coverage = newCoverage(ctx, pos, s->coverageOffset);
-    if (coverageGlyphs(s->coverage) == 0)
-        return ctx->damage;
     s->valueFormat1 = sfntU16(&c);
     s->valueFormat2 = sfntU16(&c);
     s->classDef1Offset = sfntU16(&c);
@@ -719,6 +811,13 @@ SfntStatus fillPairPosFormat2(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     }
     readClassDef(ctx, pos, s->classDef1Offset, &s->classDef1, &s->classDef1Format, true);
     readClassDef(ctx, pos, s->classDef2Offset, &s->classDef2, &s->classDef2Format, true);
+    readValueDevices(ctx, pos, s->valueFormat1 | s->valueFormat2, &s->devices, [s, pos](auto collect) {
+        for (uint16_t i = 0; s->class1Records && i < s->class1Count; ++i)
+            for (uint16_t k = 0; s->class1Records[i] && k < s->class2Count; ++k) {
+                collect(s->valueFormat1, s->class1Records[i][k].value1, pos);
+                collect(s->valueFormat2, s->class1Records[i][k].value2, pos);
+            }
+    });
     return ctx->damage;
 }
 

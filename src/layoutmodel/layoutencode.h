@@ -16,8 +16,9 @@
 //
 // A version 1.1 table is written with the FeatureVariations bytes that the
 // model kept, behind everything else; without them it is written as 1.0.
-// Value records lose their device bits: the model holds no device tables
-// for them.
+// The device tables of value records (delta tables and variation indices)
+// are written behind the records of their subtable, or of their pair set in
+// a pair subtable of format 1, once for each that names them.
 #include "layoutmodel.h"
 #include "sfntstatus.h"
 

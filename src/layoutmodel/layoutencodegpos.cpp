@@ -18,8 +18,8 @@ uint32_t valueSize(uint16_t valueFormat)
     return n;
 }
 
-// Values a cell of the model holds under valueFormat, device offsets as read
-// among them.
+// Values a cell of the model holds under valueFormat, the numbers of its
+// device tables among them.
 uint32_t cellValues(uint16_t valueFormat)
 {
     uint32_t n = 0;
@@ -33,10 +33,28 @@ int16_t cellValue(const ValueRecordCell *cell, uint32_t k)
     return cell && cell->values ? cell->values[k] : 0;
 }
 
-uint32_t pairSetSize(const PairPosFormat1Subtable *s, uint16_t i)
+// Marks in devices the device tables that the records of pair set i name.
+void nameSetDevices(ValueDevicePlaces *devices, const PairPosFormat1Subtable *s, uint16_t i)
+{
+    const PairSetTable *set = s->pairSets ? &s->pairSets[i] : nullptr;
+    for (uint16_t k = 0; set && set->pairValueRecords && k < set->pairValueCount; ++k) {
+        const PairValueRecord &r = set->pairValueRecords[k];
+        layoutNameValueDevices(devices, s->valueFormat1, r.value1 ? r.value1->values : nullptr);
+        layoutNameValueDevices(devices, s->valueFormat2, r.value2 ? r.value2->values : nullptr);
+    }
+}
+
+uint32_t pairSetRecordsSize(const PairPosFormat1Subtable *s, uint16_t i)
 {
     const uint32_t count = s->pairSets ? s->pairSets[i].pairValueCount : 0;
     return 2 + count * (2 + valueSize(s->valueFormat1) + valueSize(s->valueFormat2));
+}
+
+// The set with the device tables behind it.
+uint32_t pairSetSize(const PairPosFormat1Subtable *s, uint16_t i, ValueDevicePlaces *devices)
+{
+    nameSetDevices(devices, s, i);
+    return pairSetRecordsSize(s, i) + layoutNamedValueDeviceSize(devices, true);
 }
 
 // Whether two pair sets read the same, value by value.
@@ -109,37 +127,38 @@ std::vector<uint16_t> pairSetSharing(const PairPosFormat1Subtable *s)
     return same;
 }
 
-uint32_t pairSet(LayoutWriter *w, uint32_t pos, const PairPosFormat1Subtable *s, uint16_t i)
+// Device offsets count from the pair set: the tables its records name
+// follow it.
+uint32_t pairSet(LayoutWriter *w, uint32_t pos, const PairPosFormat1Subtable *s, uint16_t i,
+                 ValueDevicePlaces *devices, SfntStatus *status)
 {
     const PairSetTable *set = s->pairSets ? &s->pairSets[i] : nullptr;
     const uint16_t count = set ? set->pairValueCount : 0;
+    nameSetDevices(devices, s, i);
+    const uint32_t behind = IntExtValueDevices(w, pos, pos + pairSetRecordsSize(s, i), devices, true, status);
+    if (*status)
+        return behind;
     layoutPutU16(w, pos, count);
     pos += 2;
     const PairValueRecord empty{};
     for (uint16_t k = 0; k < count; ++k)
         pos = IntExtPairValueRecord(w, pos, s->valueFormat1, s->valueFormat2,
-                                    set->pairValueRecords ? &set->pairValueRecords[k] : &empty);
-    return pos;
+                                    set->pairValueRecords ? &set->pairValueRecords[k] : &empty, devices);
+    return behind;
 }
 
-// The header and its offsets, then each distinct pair set once and the
-// coverage, the largest of them last when the usual order would put a later
-// part out of reach.
-uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, SfntStatus *status)
+// The pair sets, each followed by the device tables its records name, and
+// the coverage of a subtable whose header ends at pos.
+uint32_t pairSetsAndCoverage(LayoutWriter *w, uint32_t start, uint32_t pos, PairPosFormat1Subtable *s,
+                             ValueDevicePlaces *devices, SfntStatus *status)
 {
-    const uint32_t start = pos;
     const uint16_t n = s->pairSetCount;
-    layoutPutU16(w, pos, 1);
-    layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat1));
-    layoutPutU16(w, pos + 6, layoutWrittenValueFormat(s->valueFormat2));
-    layoutPutU16(w, pos + 8, n);
-    pos += 10 + 2 * uint32_t(n);
     // Each set keeps its own bytes, as read, where all of them fit: an edit
     // of one pair then moves nothing else. Equal sets are written once only
     // where copies would leave one out of reach.
     uint64_t apart = pos - start;
     for (uint16_t i = 0; i < n; ++i)
-        apart += pairSetSize(s, i);
+        apart += pairSetSize(s, i, devices);
     std::vector<uint16_t> same(n);
     if (apart <= 0xFFFF)
         for (uint16_t i = 0; i < n; ++i)
@@ -151,7 +170,7 @@ uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, S
     for (uint16_t i = 0; i < n; ++i)
         if (same[i] == i) {
             parts.push_back(i);
-            sizes.push_back(pairSetSize(s, i));
+            sizes.push_back(pairSetSize(s, i, devices));
         }
     const uint32_t coveragePart = n;
     parts.push_back(coveragePart);
@@ -171,12 +190,37 @@ uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, S
             continue;
         }
         placed[part] = pos;
-        pos = pairSet(w, pos, s, uint16_t(part));
+        pos = pairSet(w, pos, s, uint16_t(part), devices, status);
+        if (*status)
+            return pos;
     }
     for (uint16_t i = 0; i < n; ++i)
         if (!layoutPutOffset(w, start + 10 + 2 * uint32_t(i), start, placed[same[i]], status))
             return pos;
     return pos;
+}
+
+// The header and its offsets, then each distinct pair set once and the
+// coverage, the largest of them last when the usual order would put a later
+// part out of reach.
+uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, SfntStatus *status)
+{
+    const uint32_t start = pos;
+    const uint16_t n = s->pairSetCount;
+    layoutPutU16(w, pos, 1);
+    layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat1));
+    layoutPutU16(w, pos + 6, layoutWrittenValueFormat(s->valueFormat2));
+    layoutPutU16(w, pos + 8, n);
+    pos += 10 + 2 * uint32_t(n);
+    ValueDevicePlaces devices{};
+    *status = layoutValueDevicePlaces(&s->devices, &devices);
+    if (*status) {
+        layoutFreeValueDevicePlaces(&devices);
+        return pos;
+    }
+    const uint32_t written = pairSetsAndCoverage(w, start, pos, s, &devices, status);
+    layoutFreeValueDevicePlaces(&devices);
+    return written;
 }
 
 uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, SfntStatus *status)
@@ -189,17 +233,37 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
     layoutPutU16(w, pos + 14, s->class2Count);
     pos += 16;
     const uint32_t recordSize = valueSize(s->valueFormat1) + valueSize(s->valueFormat2);
-    for (uint16_t i = 0; i < s->class1Count; ++i) {
+    ValueDevicePlaces devices{};
+    const uint64_t recordsEnd = pos + uint64_t(recordSize) * s->class1Count * s->class2Count;
+    if (recordsEnd > kLayoutBlockLimit) {
+        *status = SFNT_OFFSET_OVERFLOW;
+        return pos;
+    }
+    // The device tables follow the class records, whose size is known first.
+    *status = layoutValueDevicePlaces(&s->devices, &devices);
+    for (uint16_t i = 0; i < s->class1Count && s->class1Records; ++i)
+        for (uint16_t k = 0; k < s->class2Count && s->class1Records[i]; ++k) {
+            layoutNameValueDevices(&devices, s->valueFormat1, s->class1Records[i][k].value1);
+            layoutNameValueDevices(&devices, s->valueFormat2, s->class1Records[i][k].value2);
+        }
+    uint32_t behind = uint32_t(recordsEnd);
+    if (!*status)
+        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
+    for (uint16_t i = 0; i < s->class1Count && !*status; ++i) {
         const Class2Record *row = s->class1Records ? s->class1Records[i] : nullptr;
         for (uint16_t k = 0; k < s->class2Count; ++k) {
             if (!row) {
                 pos += recordSize;
                 continue;
             }
-            pos = IntExtValueRecord(w, pos, s->valueFormat1, row[k].value1);
-            pos = IntExtValueRecord(w, pos, s->valueFormat2, row[k].value2);
+            pos = IntExtValueRecord(w, pos, s->valueFormat1, row[k].value1, &devices);
+            pos = IntExtValueRecord(w, pos, s->valueFormat2, row[k].value2, &devices);
         }
     }
+    layoutFreeValueDevicePlaces(&devices);
+    if (*status)
+        return pos;
+    pos = behind;
     if (!s->coverage || !s->classDef1 || !s->classDef2) {
         *status = SFNT_INVALID;
         return pos;
@@ -276,14 +340,27 @@ uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, Sub
     const uint32_t start = pos;
     layoutPutU16(w, pos, format);
     layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat));
-    if (format == 1) {
-        pos = IntExtValueRecord(w, pos + 6, s->valueFormat, s->valueRecords ? s->valueRecords[0] : nullptr);
-    } else {
-        layoutPutU16(w, pos + 6, s->valueCount);
-        pos += 8;
-        for (uint16_t i = 0; i < s->valueCount; ++i)
-            pos = IntExtValueRecord(w, pos, s->valueFormat, s->valueRecords ? s->valueRecords[i] : nullptr);
+    // The device tables follow the value records, whose size is known first.
+    const uint32_t records = format == 1 ? 1 : s->valueCount;
+    const uint32_t recordsAt = pos + (format == 1 ? 6 : 8);
+    ValueDevicePlaces devices{};
+    *status = layoutValueDevicePlaces(&s->devices, &devices);
+    for (uint32_t i = 0; i < records && s->valueRecords; ++i)
+        layoutNameValueDevices(&devices, s->valueFormat, s->valueRecords[i]);
+    uint32_t behind = recordsAt + records * valueSize(s->valueFormat);
+    if (!*status)
+        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
+    if (!*status) {
+        if (format == 2)
+            layoutPutU16(w, pos + 6, s->valueCount);
+        pos = recordsAt;
+        for (uint32_t i = 0; i < records; ++i)
+            pos = IntExtValueRecord(w, pos, s->valueFormat, s->valueRecords ? s->valueRecords[i] : nullptr, &devices);
     }
+    layoutFreeValueDevicePlaces(&devices);
+    if (*status)
+        return pos;
+    pos = behind;
     pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
     return layoutFinishPart(w, pos, status);
 }
@@ -392,13 +469,21 @@ void layoutPairCuts(const PairPosFormat1Subtable *s, std::vector<uint16_t> *cuts
         extra = 0;
     }
     const uint32_t rangeBytes = layoutCoverageSize(s->coverage);
+    // Each piece writes the device tables of its sets behind them; without
+    // memory for their marks the sizes leave them out, and the piece's own
+    // encoding fails.
+    ValueDevicePlaces devices{};
+    if (layoutValueDevicePlaces(&s->devices, &devices) != SFNT_OK) {
+        layoutFreeValueDevicePlaces(&devices);
+        devices = ValueDevicePlaces{};
+    }
     // The piece a set was last placed in, by the first set that reads the same.
     std::vector<uint32_t> seenIn(n, 0);
     uint32_t piece = 1, k = 0;
     uint64_t sets = 0, largestSet = 0;
     for (uint16_t i = 0; i < n; ++i) {
         const bool fresh = seenIn[same[i]] != piece;
-        const uint32_t size = fresh ? pairSetSize(s, i) : 0;
+        const uint32_t size = fresh ? pairSetSize(s, i, &devices) : 0;
         const auto fits = [&](uint32_t count, uint64_t setBytes, uint64_t largest) {
             uint64_t coverage = 4 + uint64_t(perGlyph) * count + extra;
             if (perGlyph == 6 && coverage > rangeBytes)
@@ -422,6 +507,7 @@ void layoutPairCuts(const PairPosFormat1Subtable *s, std::vector<uint16_t> *cuts
         sets += size;
         largestSet = grown;
     }
+    layoutFreeValueDevicePlaces(&devices);
 }
 
 void layoutPairPiece(PairPosFormat1Subtable *s, uint16_t first, uint16_t end, bool last, LayoutPairPiece *piece)

@@ -17,17 +17,45 @@ uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable 
 // from the table's own, 7022 when it is neither 1 nor 2.
 uint32_t IntExtClassDefTab(LayoutWriter *w, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef,
                            SfntStatus *status);
-// 7006 for a delta format other than 0 to 3 or an EndSize below StartSize.
+// A variation index is written as its three words; 7006 for a delta format
+// other than 0 to 3 and 0x8000, and for an EndSize below StartSize outside a
+// variation index.
 uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *device, SfntStatus *status);
 uint32_t IntExtAnchorTable(LayoutWriter *w, uint32_t pos, AnchorTable *anchor, SfntStatus *status);
 
-// The ValueFormat as written: the model holds no device tables of value
-// records, so their bits are dropped rather than left pointing nowhere.
+// The ValueFormat as written: the eight defined bits.
 uint16_t layoutWrittenValueFormat(uint16_t valueFormat);
-// A packed value record under valueFormat, as written (no status).
-uint32_t IntExtValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat, const int16_t *values);
+
+// Where the device tables of a subtable's value records were written: the
+// offset of each table of the store from the table that its records'
+// offsets count from, 0 for one not written there; named marks the tables
+// that the records written next name, each written once behind them.
+struct ValueDevicePlaces {
+    const ValueDeviceStore *store;
+    uint16_t *offsets;
+    uint8_t *named;
+};
+// Room for every table of store (none for an empty store); 7002 without
+// memory. Release with layoutFreeValueDevicePlaces, also on failure.
+SfntStatus layoutValueDevicePlaces(const ValueDeviceStore *store, ValueDevicePlaces *places);
+void layoutFreeValueDevicePlaces(ValueDevicePlaces *places);
+// Marks the tables that the device words of a packed record name.
+void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values);
+// Bytes of the tables marked, their marks cleared when clear.
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear);
+// The tables of the store (only those marked named when onlyNamed, whose
+// marks are then cleared) written from pos on, their offsets from start in
+// places, the others' offsets 0; the position behind them. 7023 when one
+// lies beyond a 16-bit offset.
+uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
+                            SfntStatus *status);
+
+// A packed value record under valueFormat, as written (no status); each
+// device word points at its table in devices, 0 when it names none there.
+uint32_t IntExtValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat, const int16_t *values,
+                           const ValueDevicePlaces *devices);
 uint32_t IntExtPairValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat1, uint16_t valueFormat2,
-                               const PairValueRecord *record);
+                               const PairValueRecord *record, const ValueDevicePlaces *devices);
 uint32_t IntExtSequenceLookupRecords(LayoutWriter *w, uint32_t pos, const SequenceLookupRecord *records,
                                      uint16_t count);
 

@@ -1,5 +1,6 @@
 #include "layoutencodeparts.h"
 
+#include "layoutalloc.h"
 #include "layoutcoverage.h"
 
 #include <cstdio>
@@ -74,8 +75,10 @@ uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *dev
 {
     *status = SFNT_OK;
     // A size range that runs backwards would wrap the size count to tens of
-    // thousands of words read from a short array.
-    if (device->endSize < device->startSize) {
+    // thousands of words read from a short array; a variation index holds
+    // two indices there instead.
+    const bool variation = device->deltaFormat == kVariationIndexFormat;
+    if (!variation && device->endSize < device->startSize) {
         printf("<IntExtDeviceTable> EndSize %d below StartSize %d\n", device->endSize, device->startSize);
         *status = SFNT_INVALID;
         return pos;
@@ -85,7 +88,8 @@ uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *dev
     layoutPutU16(w, pos + 4, device->deltaFormat);
     pos += 6;
     const uint32_t words =
-        DeviceDeltaWordCount(uint32_t(device->endSize - device->startSize + 1), device->deltaFormat, status);
+        variation ? 0
+                  : DeviceDeltaWordCount(uint32_t(device->endSize - device->startSize + 1), device->deltaFormat, status);
     if (*status)
         return pos;
     pos = layoutPutU16s(w, pos, device->deltaValues, words);
@@ -95,10 +99,11 @@ uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *dev
 
 namespace {
 
-// A format-3 anchor's device table counts as present when it has sizes.
+// A format-3 anchor's device table counts as present when it has sizes or a
+// format: a variation index may name outer and inner index 0.
 bool devicePresent(const DeviceTable *device)
 {
-    return device && (device->startSize || device->endSize);
+    return device && (device->startSize || device->endSize || device->deltaFormat);
 }
 
 // One device table of a format-3 anchor at pos, its offset from the anchor
@@ -151,21 +156,115 @@ uint32_t IntExtAnchorTable(LayoutWriter *w, uint32_t pos, AnchorTable *anchor, S
 
 uint16_t layoutWrittenValueFormat(uint16_t valueFormat)
 {
-    // The model keeps no device tables of value records, only the offsets of
-    // the table they were read from; writing those would point anywhere.
-    return valueFormat & 0x000F;
+    return valueFormat & 0x00FF;
 }
 
-uint32_t IntExtValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat, const int16_t *values)
+SfntStatus layoutValueDevicePlaces(const ValueDeviceStore *store, ValueDevicePlaces *places)
+{
+    *places = ValueDevicePlaces{store, nullptr, nullptr};
+    if (!store || !store->count || !store->devices)
+        return SFNT_OK;
+    places->offsets = layoutArray<uint16_t>(store->count);
+    places->named = layoutArray<uint8_t>(store->count);
+    return places->offsets && places->named ? SfntStatus(SFNT_OK) : SfntStatus(SFNT_NO_MEMORY);
+}
+
+void layoutFreeValueDevicePlaces(ValueDevicePlaces *places)
+{
+    zovfree(&places->offsets);
+    zovfree(&places->named);
+}
+
+namespace {
+
+// The table of the store that a device word names (its number from 1), or -1.
+int deviceIndex(const ValueDevicePlaces *places, int16_t word)
+{
+    const uint16_t n = uint16_t(word);
+    if (!places || !places->offsets || n == 0 || n > places->store->count)
+        return -1;
+    return n - 1;
+}
+
+template <class Use> void eachDeviceWord(uint16_t valueFormat, const int16_t *values, Use use)
+{
+    int k = 0;
+    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
+        if (!(valueFormat & bit))
+            continue;
+        if (bit >= 0x0010)
+            use(values[k]);
+        ++k;
+    }
+}
+
+} // namespace
+
+void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values)
+{
+    eachDeviceWord(valueFormat, values, [places](int16_t word) {
+        const int i = deviceIndex(places, word);
+        if (i >= 0 && places->named)
+            places->named[i] = 1;
+    });
+}
+
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear)
+{
+    uint32_t size = 0;
+    for (uint16_t i = 0; places->named && i < places->store->count; ++i) {
+        if (!places->named[i])
+            continue;
+        const DeviceTable &d = places->store->devices[i];
+        SfntStatus status = SFNT_OK;
+        // A table whose words cannot be counted fails when it is written.
+        if (d.deltaFormat != kVariationIndexFormat && d.endSize >= d.startSize)
+            size += 2 * DeviceDeltaWordCount(uint32_t(d.endSize - d.startSize + 1), d.deltaFormat, &status);
+        size += 6;
+        if (clear)
+            places->named[i] = 0;
+    }
+    return size;
+}
+
+uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
+                            SfntStatus *status)
+{
+    *status = SFNT_OK;
+    if (!places->offsets)
+        return pos;
+    for (uint16_t i = 0; i < places->store->count; ++i) {
+        places->offsets[i] = 0;
+        if (onlyNamed && !places->named[i])
+            continue;
+        places->named[i] = 0;
+        if (pos < start || pos - start > 0xFFFF) {
+            *status = SFNT_OFFSET_OVERFLOW;
+            return pos;
+        }
+        places->offsets[i] = uint16_t(pos - start);
+        pos = IntExtDeviceTable(w, pos, &places->store->devices[i], status);
+        if (*status)
+            return pos;
+    }
+    return layoutFinishPart(w, pos, status);
+}
+
+uint32_t IntExtValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat, const int16_t *values,
+                           const ValueDevicePlaces *devices)
 {
     int k = 0;
     for (uint16_t bit = 0x0001; bit <= 0x0080; bit <<= 1) {
         if (!(valueFormat & bit))
             continue;
-        if (bit & layoutWrittenValueFormat(valueFormat)) {
-            layoutPutU16(w, pos, values ? uint16_t(values[k]) : 0);
-            pos += 2;
+        const int16_t word = values ? values[k] : 0;
+        uint16_t out = uint16_t(word);
+        if (bit >= 0x0010) {
+            const int i = deviceIndex(devices, word);
+            out = i >= 0 ? devices->offsets[i] : 0;
         }
+        layoutPutU16(w, pos, out);
+        pos += 2;
         ++k;
     }
     return pos;
@@ -289,11 +388,11 @@ uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *
 }
 
 uint32_t IntExtPairValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat1, uint16_t valueFormat2,
-                               const PairValueRecord *record)
+                               const PairValueRecord *record, const ValueDevicePlaces *devices)
 {
     layoutPutU16(w, pos, record->secondGlyph);
-    pos = IntExtValueRecord(w, pos + 2, valueFormat1, record->value1 ? record->value1->values : nullptr);
-    return IntExtValueRecord(w, pos, valueFormat2, record->value2 ? record->value2->values : nullptr);
+    pos = IntExtValueRecord(w, pos + 2, valueFormat1, record->value1 ? record->value1->values : nullptr, devices);
+    return IntExtValueRecord(w, pos, valueFormat2, record->value2 ? record->value2->values : nullptr, devices);
 }
 
 uint32_t layoutPlaceCoverage(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t pos,

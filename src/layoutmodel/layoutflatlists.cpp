@@ -127,8 +127,10 @@ SfntStatus GPOSLut1GIDValueListAlloc(const SubTableStruct *sub, GPOSLut1GIDValue
     list->PosFormat = sub->SubstFormat;
     if (!sub->subtable)
         return SFNT_OK;
-    if (sub->SubstFormat == 1 || sub->SubstFormat == 2)
+    if (sub->SubstFormat == 1 || sub->SubstFormat == 2) {
         list->ValueFormat = static_cast<const SinglePosSubtable *>(sub->subtable)->valueFormat;
+        list->devices = &static_cast<const SinglePosSubtable *>(sub->subtable)->devices;
+    }
     if (const SfntStatus rc = allocEntries(list, SinglePosEntryCount(sub), &list->entries))
         return failWhole(rc, out, GPOSLut1GIDValueListFree);
     LayoutWalkSinglePos(sub, list, [](void *t, uint16_t glyph, uint16_t format, const int16_t *packed) {
@@ -154,9 +156,11 @@ SfntStatus GPOSLut2PairListAlloc(const void *subtable, uint16_t format, GPOSLut2
     if (format == 1) {
         list->ValueFormat1 = static_cast<const PairPosFormat1Subtable *>(subtable)->valueFormat1;
         list->ValueFormat2 = static_cast<const PairPosFormat1Subtable *>(subtable)->valueFormat2;
+        list->devices = &static_cast<const PairPosFormat1Subtable *>(subtable)->devices;
     } else if (format == 2) {
         list->ValueFormat1 = static_cast<const PairPosFormat2Subtable *>(subtable)->valueFormat1;
         list->ValueFormat2 = static_cast<const PairPosFormat2Subtable *>(subtable)->valueFormat2;
+        list->devices = &static_cast<const PairPosFormat2Subtable *>(subtable)->devices;
     }
     if (const SfntStatus rc = allocEntries(list, PairPosEntryCount(subtable, format), &list->entries))
         return failWhole(rc, out, GPOSLut2PairListFree);

@@ -33,7 +33,8 @@ struct ClassAnchorList {
 };
 
 // The values are unpacked by the list's value format; device words are the
-// references as the packed record holds them.
+// references as the packed record holds them, numbers of the tables in the
+// subtable's store, which the list points to (not owned).
 struct GPOSLut1GIDValue {
     uint16_t glyph;
     ValueRecord values;
@@ -44,6 +45,7 @@ struct GPOSLut1GIDValueList {
     uint16_t ValueFormat; // 0 for a format other than 1 and 2
     uint16_t PosFormat;
     GPOSLut1GIDValue *entries;
+    const ValueDeviceStore *devices;
 };
 
 // Glyphs for format 1, classes for format 2.
@@ -59,6 +61,7 @@ struct GPOSLut2PairList {
     uint16_t ValueFormat1;
     uint16_t ValueFormat2;
     GPOSLut2Pair *entries;
+    const ValueDeviceStore *devices;
 };
 
 struct GPOSLut3Entry {

@@ -145,6 +145,14 @@ SfntStatus DeviceDeltaListAlloc(const DeviceTable *device, DeviceDeltaList *out)
     if (!out)
         return SFNT_INVALID;
     *out = DeviceDeltaList{};
+    if (device) {
+        out->deltaFormat = device->deltaFormat;
+        if (device->deltaFormat == kVariationIndexFormat) {
+            out->outerIndex = device->startSize;
+            out->innerIndex = device->endSize;
+            return SFNT_OK;
+        }
+    }
     const uint32_t sizes = DeviceTableSizeCount(device);
     if (sizes == 0)
         return SFNT_OK;

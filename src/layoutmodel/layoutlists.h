@@ -39,9 +39,13 @@ struct DeviceDelta {
     int8_t delta;
 };
 
+// A variation index has no sizes: deltaFormat 0x8000 and its two indices.
 struct DeviceDeltaList {
     uint16_t count;
     DeviceDelta *entries;
+    uint16_t deltaFormat; // of the device table; 0 without one
+    uint16_t outerIndex; // variation index only
+    uint16_t innerIndex;
 };
 
 // A null coverage or an unknown format gives an empty list. 7006 when the
@@ -71,7 +75,8 @@ void ClassDefGlyphListFree(ClassDefGlyphList *list);
 
 // One (size, delta) per size from startSize to endSize, the deltas
 // sign-extended from their 2-, 4- or 8-bit fields. A null table, one without
-// words or one whose end lies below its start gives an empty list; 7006 for
-// another delta format or more than 65535 sizes.
+// words or one whose end lies below its start gives an empty list, and so
+// does a variation index, whose indices the list keeps; 7006 for another
+// delta format or more than 65535 sizes.
 SfntStatus DeviceDeltaListAlloc(const DeviceTable *device, DeviceDeltaList *out);
 void DeviceDeltaListFree(DeviceDeltaList *list);

@@ -52,7 +52,9 @@ struct ClassDefFormat2 : ClassDefTable {
 
 // The packed delta words exactly as stored (2, 4 or 8 bits per size, first
 // size in the most significant bits); their number follows from the sizes and
-// the format (DeviceDeltaWordCount). Null when there are none.
+// the format (DeviceDeltaWordCount). Null when there are none. A variation
+// index (deltaFormat 0x8000) holds its outer and inner index in startSize and
+// endSize and no words.
 struct DeviceTable {
     uint16_t startSize;
     uint16_t endSize;
@@ -79,7 +81,8 @@ struct SequenceLookupRecord {
 };
 
 // A value record is held packed: one int16_t per bit set in the low eight
-// bits of its value format, in bit order. This is the unpacked form.
+// bits of its value format, in bit order. This is the unpacked form. The four
+// device words are keys into the subtable's ValueDeviceStore.
 struct ValueRecord {
     int16_t xPlacement;
     int16_t yPlacement;
@@ -208,6 +211,15 @@ struct LayoutTable {
 
 // ---- GPOS subtables ----
 
+// The device tables that the device words of a subtable's value records
+// refer to: a word holds the number of its table here, counting from 1 (0
+// for none), each table read once however many words named it. The encoder
+// writes the tables behind the records and points the words at them.
+struct ValueDeviceStore {
+    uint16_t count;
+    DeviceTable *devices; // count
+};
+
 struct SinglePosSubtable {
     uint16_t coverageOffset;
     CoverageTable *coverage;
@@ -216,6 +228,7 @@ struct SinglePosSubtable {
     // Format 1: one entry; format 2: valueCount entries, one per coverage
     // index (entries beyond the coverage's glyphs stay null).
     int16_t **valueRecords;
+    ValueDeviceStore devices;
 };
 
 // A separately allocated holder of one packed value record.
@@ -242,6 +255,7 @@ struct PairPosFormat1Subtable {
     uint16_t pairSetCount;
     uint16_t *pairSetOffsets;
     PairSetTable *pairSets;
+    ValueDeviceStore devices;
 };
 
 struct Class2Record {
@@ -264,6 +278,7 @@ struct PairPosFormat2Subtable {
     ClassDefTable *classDef1;
     uint16_t classDef2Format;
     ClassDefTable *classDef2;
+    ValueDeviceStore devices;
 };
 
 struct EntryExitRecord {

@@ -22,6 +22,14 @@ void freeAnchor(AnchorTable *anchor)
     }
 }
 
+void freeValueDevices(ValueDeviceStore *store)
+{
+    for (uint16_t i = 0; store->devices && i < store->count; ++i)
+        freeDeviceTable(&store->devices[i]);
+    zovfree(&store->devices);
+    store->count = 0;
+}
+
 void freeCoveragePointer(CoverageTable **coverage)
 {
     if (!*coverage)
@@ -205,6 +213,7 @@ void freeSinglePosSubtable(SubTableStruct *sub)
     for (uint32_t i = 0; s->valueRecords && i < n; ++i)
         zovfree(&s->valueRecords[i]);
     zovfree(&s->valueRecords);
+    freeValueDevices(&s->devices);
     zovfree(&sub->subtable);
 }
 
@@ -226,6 +235,7 @@ void freePairPosFormat1Subtable(SubTableStruct *sub)
         set.pairValueCount = 0;
     }
     zovfree(&s->pairSets);
+    freeValueDevices(&s->devices);
     zovfree(&sub->subtable);
 }
 
@@ -245,6 +255,7 @@ void freePairPosFormat2Subtable(SubTableStruct *sub)
     zovfree(&s->classDef1);
     freeClassDefTable(s->classDef2, s->classDef2Format);
     zovfree(&s->classDef2);
+    freeValueDevices(&s->devices);
     zovfree(&sub->subtable);
 }
 

@@ -129,7 +129,7 @@ SfntStatus readAttachList(GdefSource &table, GdefTables *t)
 
 // A device table of an unknown delta format is left without deltas; one that
 // runs past the table ends the decode. A variation index (format 0x8000) of
-// a variable font is no device table and not reported.
+// a variable font keeps its two indices.
 SfntStatus readCaretDevice(GdefSource &table, size_t caret, GdefCaretValueTable *v)
 {
     if (v->deviceOffset == 0)
@@ -137,10 +137,9 @@ SfntStatus readCaretDevice(GdefSource &table, size_t caret, GdefCaretValueTable 
     GdefPart part;
     if (!partAt(table, caret, v->deviceOffset, &part))
         return SFNT_INVALID;
-    SfntCursor c = sfntCursor(part.bytes, part.length, 4);
-    if (sfntU16(&c) == 0x8000)
-        return SFNT_OK;
     const SfntStatus rc = ExtIntDeviceTable(part.bytes, part.length, &v->device);
+    if (rc == SFNT_OK && v->device.deltaFormat == kVariationIndexFormat)
+        return SFNT_OK;
     if (rc == SFNT_OK && v->device.endSize >= v->device.startSize)
         return table.spend(uint64_t(v->device.endSize - v->device.startSize) + 1) ? SFNT_OK : SFNT_INVALID;
     if (rc != SFNT_INVALID)

@@ -10,9 +10,10 @@
 // it, a truncated table or shared subtables that would expand to more than
 // 2^21 carets, points, deltas and coverage entries in all reject the whole
 // decode with 7006. An unknown class definition, coverage, caret or delta
-// format is printed (a variation index is not) and that part left empty. A
-// coverage holding fewer glyphs than its attachment or ligature glyph count
-// gives the surplus entries the glyph id 0xFFFF. Reading the ligature caret
+// format is printed and that part left empty; a variation index is no such
+// format, its two indices are kept in the device table. A coverage holding
+// fewer glyphs than its attachment or ligature glyph count gives the surplus
+// entries the glyph id 0xFFFF. Reading the ligature caret
 // list traces each glyph's caret count, caret offsets and caret formats on
 // standard output.
 #include "layoutlists.h"

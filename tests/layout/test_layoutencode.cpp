@@ -160,6 +160,10 @@ TEST(LayoutEncodeParts, SharedTablesAsTheyAreWritten)
     AnchorTable yOnly{3, 5, -1, 0, 0, 0, &none, &yDevice};
     DeviceTable backwards{14, 11, 1, a.of<uint16_t>({0})};
     DeviceTable unknownFormat{9, 9, 0x8000, nullptr};
+    // Outer and inner index 0 name the store's first delta set: still a table.
+    DeviceTable firstSet{0, 0, 0x8000, nullptr};
+    DeviceTable backwardsSet{7, 2, 0x8000, nullptr};
+    AnchorTable varied{3, 5, -1, 0, 0, 0, &firstSet, &backwardsSet};
     DeviceTable plain{9, 12, 0, nullptr};
     int16_t twoValues[] = {-3, 40};
     int16_t withDevice[] = {-3, 0x66};
@@ -178,6 +182,9 @@ TEST(LayoutEncodeParts, SharedTablesAsTheyAreWritten)
         {"format-3 anchor without devices",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtAnchorTable(w, 0, &bare, s); },
          bytesOf({3, 5, 0xFFFF, 0, 0}), 0},
+        {"format-3 anchor with two variation indices",
+         [&](LayoutWriter *w, SfntStatus *s) { return IntExtAnchorTable(w, 0, &varied, s); },
+         bytesOf({3, 5, 0xFFFF, 10, 16, 0, 0, 0x8000, 7, 2, 0x8000}), 0},
         {"format-3 anchor with a y device only",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtAnchorTable(w, 0, &yOnly, s); },
          bytesOf({3, 5, 0xFFFF, 0, 10, 12, 13, 1, 0x4000}), 0},
@@ -187,13 +194,15 @@ TEST(LayoutEncodeParts, SharedTablesAsTheyAreWritten)
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtDeviceTable(w, 0, &backwards, s); }, {}, 7006},
         {"device of a variation index",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtDeviceTable(w, 0, &unknownFormat, s); },
-         bytesOf({9, 9, 0x8000}), 7006},
-        {"value format 0", [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0, nullptr); }, {}, 0},
-        {"value format 0x0105", [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0105, twoValues); },
+         bytesOf({9, 9, 0x8000}), 0},
+        {"value format 0", [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0, nullptr, nullptr); },
+         {}, 0},
+        {"value format 0x0105",
+         [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0105, twoValues, nullptr); },
          bytesOf({0xFFFD, 40}), 0},
-        {"value format with a device bit drops the device",
-         [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0011, withDevice); }, bytesOf({0xFFFD}),
-         0},
+        {"device word naming no placed device table",
+         [&](LayoutWriter *w, SfntStatus *) { return IntExtValueRecord(w, 0, 0x0011, withDevice, nullptr); },
+         bytesOf({0xFFFD, 0}), 0},
         {"class definition stored 2, recorded 1",
          [&](LayoutWriter *w, SfntStatus *s) { return IntExtClassDefTab(w, 0, 1, a.classDef2(3, 4, 1), s); }, {}, 1},
         {"class definition recorded 3",
@@ -293,12 +302,42 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
     cursive->entryExitCount = 1;
     cursive->entryExitRecords = a.make<EntryExitRecord>(1);
     SubTableStruct single = a.singleSubst(20, 5);
-    // Single adjustment with an x placement device offset from the old table.
+    // Single adjustment with an x placement device word that names no device
+    // table of its subtable: the bit stays, the offset is written as 0.
     auto *pos = a.make<SinglePosSubtable>();
     pos->coverage = a.coveragePtr({9});
     pos->valueFormat = 0x0015;
     pos->valueRecords = a.of<int16_t *>({a.of<int16_t>({-7, 300, 0x40})});
     SubTableStruct adjust{0, 1, pos};
+    // Device words name tables of the subtable's store by number: a
+    // variation index and a delta table. A table named twice is written
+    // once behind the records of a subtable, but behind each pair set that
+    // names it, since pair set records count their offsets from the set; a
+    // table no record names is not written.
+    const ValueDeviceStore devices{2, a.of<DeviceTable>({{0, 3, 0x8000, nullptr}, {11, 12, 1, a.of<uint16_t>({0x4000})}})};
+    auto *pos2 = a.make<SinglePosSubtable>();
+    pos2->coverage = a.coveragePtr({5, 6});
+    pos2->valueFormat = 0x0044;
+    pos2->valueCount = 2;
+    pos2->valueRecords = a.of<int16_t *>({a.of<int16_t>({-20, 1}), a.of<int16_t>({-30, 1})});
+    pos2->devices = devices;
+    SubTableStruct adjust2{0, 2, pos2};
+    auto *sets = a.make<PairPosFormat1Subtable>();
+    sets->coverage = a.coveragePtr({5, 6});
+    sets->valueFormat1 = 0x0044;
+    sets->pairSetCount = 2;
+    sets->pairSetOffsets = a.make<uint16_t>(2);
+    sets->pairSets = a.of<PairSetTable>(
+        {{1, a.of<PairValueRecord>({{20, a.of<ValueRecordCell>({{a.of<int16_t>({-40, 1})}}), nullptr}})},
+         {1, a.of<PairValueRecord>({{21, a.of<ValueRecordCell>({{a.of<int16_t>({-60, 1})}}), nullptr}})}});
+    sets->devices = devices;
+    SubTableStruct pairSets{0, 1, sets};
+    auto *classes = a.make<PairPosFormat2Subtable>();
+    *classes = *pair;
+    classes->valueFormat1 = 0x0044;
+    classes->class1Records = a.of<Class2Record *>({a.of<Class2Record>({{a.of<int16_t>({-9, 2}), nullptr}})});
+    classes->devices = devices;
+    SubTableStruct classPairs{0, 2, classes};
     SubTableStruct subs[] = {{0, 2, context}, {0, 2, chain}, {0, 1, lig}, {0, 2, pair}, {0, 1, cursive}};
     const struct {
         const char *name;
@@ -316,8 +355,16 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
          {2, 16, 0, 0, 22, 30, 1, 1, /*coverage*/ 1, 1, 5, /*classdefs*/ 1, 5, 1, 0, 1, 5, 1, 0}},
         {"cursive without anchors", IntExtGposLookupTypeCursive, &subs[4], {1, 10, 1, 0, 0, 1, 1, 8}},
         {"single substitution format 1", IntExtGsubLookupTypeSingle, &single, {1, 6, 5, 1, 1, 20}},
-        {"single adjustment without its device", IntExtGposLookupTypeSingleAdjustment, &adjust,
-         {1, 10, 5, 0xFFF9, 300, 1, 1, 9}},
+        {"single adjustment with a device word naming nothing", IntExtGposLookupTypeSingleAdjustment, &adjust,
+         {1, 12, 0x15, 0xFFF9, 300, 0, 1, 1, 9}},
+        {"single adjustment naming one device table twice", IntExtGposLookupTypeSingleAdjustment, &adjust2,
+         {2, 22, 0x44, 2, 0xFFEC, 16, 0xFFE2, 16, /*variation*/ 0, 3, 0x8000, /*coverage*/ 1, 2, 5, 6}},
+        {"pair sets naming one device table", IntExtGposLookupTypePairAdjustment, &pairSets,
+         {1, 42, 0x44, 0, 2, 14, 28, /*set*/ 1, 20, 0xFFD8, 8, 0, 3, 0x8000, /*set*/ 1, 21, 0xFFC4, 8, 0, 3, 0x8000,
+          /*coverage*/ 1, 2, 5, 6}},
+        {"class pairs naming a device table", IntExtGposLookupTypePairAdjustment, &classPairs,
+         {2, 28, 0x44, 0, 34, 42, 1, 1, 0xFFF7, 20, /*deltas*/ 11, 12, 1, 0x4000, /*coverage*/ 1, 1, 5,
+          /*classdefs*/ 1, 5, 1, 0, 1, 5, 1, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -599,7 +646,7 @@ TEST(LayoutEncodeTable, FailuresOfTheModelEndTheTable)
     *nested.subtable = a.singleSubst(1, 1);
     auto *pair = a.make<PairPosFormat2Subtable>();
     *pair = PairPosFormat2Subtable{2, 0, a.coveragePtr({1}), 0, 0, 0, 0, 0, 0, nullptr, 1, a.classDef2(1, 1, 0),
-                                   1, a.classDef1(1, {0})};
+                                   1, a.classDef1(1, {0}), {}};
     DeviceTable backwards{14, 11, 1, a.of<uint16_t>({0})};
     DeviceTable none{};
     auto *cursive = a.make<CursivePosSubtable>();

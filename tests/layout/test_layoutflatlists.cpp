@@ -150,7 +150,7 @@ TEST(LayoutFlatLists, SingleAdjustmentFormatOneRepeatsItsValues)
     CoverageTable coverage{1, &f1};
     int16_t packed[] = {-12, 40};
     int16_t *records[] = {packed};
-    SinglePosSubtable single{0, &coverage, 0x0005, 0, records};
+    SinglePosSubtable single{0, &coverage, 0x0005, 0, records, {}};
     SubTableStruct sub{0, 1, &single};
     GPOSLut1GIDValueList *list = nullptr;
     ASSERT_EQ(GPOSLut1GIDValueListAlloc(&sub, &list), 0);
@@ -171,7 +171,7 @@ TEST(LayoutFlatLists, SingleAdjustmentFormatOneRepeatsItsValues)
     // and, having no record, no values.
     int16_t second[] = {5, 6};
     int16_t *perGlyph[] = {packed, second, nullptr};
-    SinglePosSubtable single2{0, &coverage, 0x0003, 4, perGlyph};
+    SinglePosSubtable single2{0, &coverage, 0x0003, 4, perGlyph, {}};
     uint16_t two[] = {3, 8};
     CoverageFormat1 short1{2, two};
     CoverageTable shortCoverage{1, &short1};

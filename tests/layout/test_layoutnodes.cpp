@@ -102,7 +102,7 @@ TEST(LayoutDeviceTable, DeltasAreShownSigned)
 {
     TestRoot root;
     DeviceDelta entries[] = {{11, -128}, {12, -1}, {13, 1}};
-    DeviceDeltaList deltas{3, entries};
+    DeviceDeltaList deltas{3, entries, 1, 0, 0};
     auto *table = new QZOVffLayoutDeviceTable(&deltas, &root, "DeviceTable", 0);
     ASSERT_EQ(table->count(), 3u);
     EXPECT_EQ(table->columnNames(), (std::vector<std::string>{"Size", "DeltaValue"}));
@@ -116,11 +116,26 @@ TEST(LayoutDeviceTable, DeltasAreShownSigned)
     }
     // Another list drops the current item; the next one comes from it.
     DeviceDelta other[] = {{20, 7}};
-    DeviceDeltaList next{1, other};
+    DeviceDeltaList next{1, other, 1, 0, 0};
     table->setRecord(&next);
     EXPECT_EQ(table->currentIndex(), -1);
     EXPECT_EQ(table->selectListItem(0, "Size").toInt(), 20);
-    DeviceDeltaList dangling{5, nullptr};
+    // A variation index shows its format and indices as one item.
+    DeviceDeltaList variation{0, nullptr, 0x8000, 3, 17};
+    table->setRecord(&variation);
+    ASSERT_EQ(table->count(), 1u);
+    EXPECT_EQ(table->columnNames(),
+              (std::vector<std::string>{"DeltaFormat", "DeltaSetOuterIndex", "DeltaSetInnerIndex"}));
+    EXPECT_EQ(table->selectListItem(0, "DeltaFormat").toInt(), 0x8000);
+    EXPECT_EQ(table->selectListItem(0, "DeltaSetOuterIndex").toInt(), 3);
+    EXPECT_EQ(table->selectListItem(0, "DeltaSetInnerIndex").toInt(), 17);
+    EXPECT_TRUE(table->findValueChild("DeltaSetInnerIndex")->isReadOnly());
+    EXPECT_EQ(table->findValueChild("Size"), nullptr);
+    table->storeChildren();
+    table->setRecord(&next);
+    EXPECT_EQ(table->selectListItem(0, "Size").toInt(), 20);
+    EXPECT_EQ(table->findValueChild("DeltaSetOuterIndex"), nullptr);
+    DeviceDeltaList dangling{5, nullptr, 1, 0, 0};
     table->setRecord(&dangling);
     EXPECT_EQ(table->count(), 0u);
     table->setRecord(nullptr);

@@ -291,7 +291,7 @@ TEST(LayoutDecode, ValueRecordsFollowTheirFormat)
 
 TEST(LayoutDecode, PairAdjustmentEdges)
 {
-    // An empty coverage ends the subtable: value formats and sets stay zero.
+    // An empty coverage is read like any other: value formats and sets as stored.
     Decoded empty = gpos({{2, 0, {[](LayoutAsm &a, const std::string &s) {
                                a.w({1}).off(s + "c", s).w({4, 4, 1}).off(s + "p", s);
                                a.label(s + "c").w({1, 0});
@@ -300,9 +300,10 @@ TEST(LayoutDecode, PairAdjustmentEdges)
     ASSERT_EQ(empty.rc, 0);
     const auto *p1 = empty.record<PairPosFormat1Subtable>(0);
     EXPECT_NE(p1->coverage, nullptr);
-    EXPECT_EQ(p1->valueFormat1, 0);
-    EXPECT_EQ(p1->pairSetCount, 0);
-    EXPECT_EQ(p1->pairSets, nullptr);
+    EXPECT_EQ(p1->valueFormat1, 4);
+    EXPECT_EQ(p1->pairSetCount, 1);
+    ASSERT_NE(p1->pairSets, nullptr);
+    EXPECT_EQ(p1->pairSets[0].pairValueCount, 0);
 
     // Class records under value format 0 hold null pointers.
     Decoded classes = gpos({{2, 0, {emptyPairClasses(2, 3)}}});
@@ -517,6 +518,36 @@ TEST(LayoutDecode, ZeroOffsetsOfRequiredTablesAreAbsent)
     EXPECT_EQ(l.lookup(1).subTables[0].subtable, nullptr);
 }
 
+// Device words of value records become numbers of the subtable's device
+// tables, each place read once: two pair sets (whose offsets count from the
+// set) naming one table share it, another set names its own, and a word
+// leading past the table names none.
+TEST(LayoutDecode, ValueRecordDevicesAreReadOncePerPlace)
+{
+    Decoded d = gpos({{2, 0, {[](LayoutAsm &a, const std::string &s) {
+                           a.w({1}).off(s + "c", s).w({0x0044, 0, 3}).off(s + "p", s).off(s + "q", s).off(s + "r", s);
+                           coverage1(a, s + "c", {5, 6, 7});
+                           a.label(s + "p").w({1, 20, uint16_t(-40)}).off(s + "v", s + "p");
+                           a.label(s + "q").w({1, 21, uint16_t(-60)}).off(s + "v", s + "q");
+                           a.label(s + "r").w({2, 22, 5}).off(s + "d", s + "r").w({23, 6, 0xFFF0});
+                           a.label(s + "v").w({0, 3, 0x8000});
+                           a.label(s + "d").w({11, 12, 1, 0x4000});
+                       }}}});
+    ASSERT_EQ(d.rc, 0);
+    const auto *p = d.record<PairPosFormat1Subtable>(0);
+    ASSERT_EQ(p->devices.count, 2);
+    EXPECT_EQ(p->devices.devices[0].deltaFormat, 0x8000);
+    EXPECT_EQ(p->devices.devices[0].endSize, 3);
+    EXPECT_EQ(p->devices.devices[1].startSize, 11);
+    ASSERT_NE(p->devices.devices[1].deltaValues, nullptr);
+    EXPECT_EQ(p->devices.devices[1].deltaValues[0], 0x4000);
+    const auto word = [p](int set, int pair) { return p->pairSets[set].pairValueRecords[pair].value1->values[1]; };
+    EXPECT_EQ(word(0, 0), 1);
+    EXPECT_EQ(word(1, 0), 1);
+    EXPECT_EQ(word(2, 0), 2);
+    EXPECT_EQ(word(2, 1), 0);
+}
+
 TEST(LayoutDecode, DeviceTablesEndingBelowTheirStartAreRefused)
 {
     const struct {
@@ -527,7 +558,7 @@ TEST(LayoutDecode, DeviceTablesEndingBelowTheirStartAreRefused)
         {{11, 14, 1, 0xAAAA}, 0, 1},
         {{11, 14, 3, 0x0102, 0x0304}, 0, 2},
         {{14, 11, 1, 0xAAAA}, SFNT_INVALID, 0},
-        {{14, 11, 0x8000}, SFNT_INVALID, 0}, // a variation index: another format, no words
+        {{14, 11, 0x8000}, 0, 0}, // a variation index: outer 14, inner 11, no words
     };
     for (const auto &c : cases) {
         Bytes b;

@@ -223,7 +223,7 @@ TEST(LayoutDevice, WordCountsFollowSizesAndFormat)
         uint32_t words;
         SfntStatus status;
     } cases[] = {
-        {4, 1, 1, 0}, {4, 3, 2, 0}, {9, 1, 2, 0}, {5, 2, 2, 0}, {3, 0, 0, 0}, {4, 0x8000, 0, SFNT_INVALID},
+        {4, 1, 1, 0}, {4, 3, 2, 0}, {9, 1, 2, 0}, {5, 2, 2, 0}, {3, 0, 0, 0}, {4, 0x8000, 0, 0}, {4, 4, 0, SFNT_INVALID},
     };
     for (const auto &c : cases) {
         SfntStatus status = 99;
@@ -262,15 +262,27 @@ TEST(LayoutDevice, DeltaListsSignExtendEveryFormat)
         DeviceDeltaListFree(&list);
         freeDeviceTable(&d);
     }
+    // A variation index: outer and inner index, no deltas and nothing printed.
     const Bytes variation = words({1, 2, 0x8000});
     DeviceTable d{};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ExtIntDeviceTable(variation.data(), variation.size(), &d), SFNT_INVALID);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "<ExtIntDeviceTable> unexpected DeltaFormat: 32768\n");
+    EXPECT_EQ(ExtIntDeviceTable(variation.data(), variation.size(), &d), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(d.startSize, 1);
+    EXPECT_EQ(d.endSize, 2);
+    EXPECT_EQ(d.deltaFormat, 0x8000);
+    EXPECT_EQ(d.deltaValues, nullptr);
     DeviceDeltaList list{};
     EXPECT_EQ(DeviceDeltaListAlloc(nullptr, &list), 0);
     EXPECT_EQ(DeviceDeltaListAlloc(&d, &list), 0);
     EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.deltaFormat, 0x8000);
+    EXPECT_EQ(list.outerIndex, 1);
+    EXPECT_EQ(list.innerIndex, 2);
+    const Bytes unknown = words({1, 2, 4});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExtIntDeviceTable(unknown.data(), unknown.size(), &d), SFNT_INVALID);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "<ExtIntDeviceTable> unexpected DeltaFormat: 4\n");
     // The decoder refuses sizes that run backwards; a record built so by
     // hand lists nothing.
     DeviceTable backwards{14, 11, 3, nullptr};

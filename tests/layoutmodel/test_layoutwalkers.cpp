@@ -240,7 +240,7 @@ TEST(LayoutWalkers, PairEntriesSortByNumbersOrByGlyphNames)
     entries[0].first = 2, entries[0].second = 1, entries[0].values1.xAdvance = -20;
     entries[1].first = 1, entries[1].second = 3;
     entries[2].first = 1, entries[2].second = 2;
-    GPOSLut2PairList list{3, 4, 0, entries};
+    GPOSLut2PairList list{3, 4, 0, entries, nullptr};
     auto order = [&] {
         std::vector<int> out;
         for (const GPOSLut2Pair &e : entries)

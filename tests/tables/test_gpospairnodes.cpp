@@ -175,11 +175,16 @@ TEST(GposPairList, ColumnsFollowTheValueFormats)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.names.size());
         GPOSLut2Pair entry{};
-        GPOSLut2PairList pairs{1, c.format1, c.format2, &entry};
+        GPOSLut2PairList pairs{1, c.format1, c.format2, &entry, nullptr};
         auto *list = new QZOVffGPOSLut2Fmt1PairList(&pairs, &root, 0);
         EXPECT_EQ(list->name(), QByteArray("GIDPairValues"));
         EXPECT_EQ(list->columnNames(), c.names);
-        EXPECT_EQ(childNames(list), std::set<std::string>(c.names.begin(), c.names.end()));
+        // Beside each device word the device table it names.
+        std::set<std::string> children(c.names.begin(), c.names.end());
+        for (const std::string &name : c.names)
+            if (name.find("Dev") != std::string::npos)
+                children.insert(name + "Tab");
+        EXPECT_EQ(childNames(list), children);
         for (const std::string &name : c.names) {
             QZOVffValue *v = list->findValueChild(name.c_str());
             ASSERT_NE(v, nullptr) << name;
@@ -195,7 +200,7 @@ TEST(GposPairList, ColumnsFollowTheValueFormats)
     EXPECT_EQ(empty->name(), QByteArray("ClassPairValues"));
     EXPECT_EQ(empty->columnNames(), (std::vector<std::string>{"Class1", "Class2"}));
     EXPECT_EQ(empty->count(), 0u);
-    GPOSLut2PairList dangling{4, 0x0004, 0, nullptr};
+    GPOSLut2PairList dangling{4, 0x0004, 0, nullptr, nullptr};
     empty->setRecord(&dangling);
     EXPECT_EQ(empty->count(), 0u);
 }
@@ -204,8 +209,8 @@ TEST(GposPairList, NewFormatsDropColumnsAndKeepTheOthers)
 {
     TestRoot root;
     GPOSLut2Pair entries[2] = {};
-    GPOSLut2PairList before{2, 0x0005, 0, entries};
-    GPOSLut2PairList after{1, 0x0004, 0x0001, entries};
+    GPOSLut2PairList before{2, 0x0005, 0, entries, nullptr};
+    GPOSLut2PairList after{1, 0x0004, 0x0001, entries, nullptr};
     auto *list = new QZOVffGPOSLut2Fmt1PairList(&before, &root, 0);
     ASSERT_TRUE(list->selectItem(1));
     QZOVffValue *advance = list->findValueChild("XAdv1");
@@ -227,7 +232,7 @@ TEST(GposPairList, ItemsReadAndWriteTheirEntry)
         {10, {-5, 0, -80, 0, 0x001A, 0, 0, 0}, 20, {0, 0, 0, 7, 0, 0, 0, 0}},
         {11, {1, 0, 2, 0, 0, 0, 0, 0}, 21, {0, 0, 0, -3, 0, 0, 0, 0}},
     };
-    GPOSLut2PairList pairs{2, 0x0015, 0x0008, entries};
+    GPOSLut2PairList pairs{2, 0x0015, 0x0008, entries, nullptr};
     auto *list = new QZOVffGPOSLut2Fmt1PairList(&pairs, &root, 0);
     ASSERT_TRUE(list->selectItem(0));
     EXPECT_EQ(itemLine(list), "10 -5 -80 26 20 7");

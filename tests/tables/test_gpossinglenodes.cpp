@@ -220,8 +220,8 @@ TEST(GposSingleNodes, ValueFormatDecidesTheItemChildren)
 {
     TestRoot root;
     GPOSLut1GIDValue entries[] = {{5, {1, 2, 3, 4, -1, 6, 7, 8}}};
-    GPOSLut1GIDValueList wide{1, 0x00FF, 2, entries};
-    GPOSLut1GIDValueList narrow{1, 0x0011, 2, entries};
+    GPOSLut1GIDValueList wide{1, 0x00FF, 2, entries, nullptr};
+    GPOSLut1GIDValueList narrow{1, 0x0011, 2, entries, nullptr};
     auto *list = new QZOVffGPOSLut1GIDValueList(&wide, &root, 0);
     EXPECT_EQ(list->columnNames().size(), 9u);
     ASSERT_TRUE(list->selectItem(0));

@@ -233,7 +233,7 @@ TEST(LayoutKernels, SupportOperations)
 TEST(LayoutKernels, SingleAdjustment)
 {
     GPOSLut1GIDValue entries[] = {{10, values(1, 2, 3, 4)}, {20, values(0, 0, 1, 0)}, {10, values(9, 9, 9, 9)}};
-    GPOSLut1GIDValueList list{3, 0, 1, entries};
+    GPOSLut1GIDValueList list{3, 0, 1, entries, nullptr};
     const struct {
         std::vector<int32_t> glyphs;
         int32_t at;
@@ -268,7 +268,7 @@ TEST(LayoutKernels, PairAdjustmentByGlyphs)
         {1, values(0, 0, 0, 0), 5, values(0, 0, 0, 0)},    // both empty
         {1, values(0, 0, 99, 0), 2, values(0, 0, 0, 0)},   // behind the first match
     };
-    GPOSLut2PairList list{5, 4, 4, entries};
+    GPOSLut2PairList list{5, 4, 4, entries, nullptr};
     const struct {
         std::vector<int32_t> glyphs;
         int32_t at;
@@ -315,7 +315,7 @@ TEST(LayoutKernels, PairAdjustmentByClasses)
         {1, values(0, 0, -3, 0), 0, values(0, 0, 0, 0)},
         {0, values(0, 0, -4, 0), 1, values(0, 0, 0, 0)},
     };
-    GPOSLut2PairList list{4, 4, 0, entries};
+    GPOSLut2PairList list{4, 4, 0, entries, nullptr};
     const struct {
         int32_t a, b;
         int result, firstAdvance;
