@@ -13,8 +13,8 @@ struct EffectCase {
     const char *strings; // shaped in both builds; null: none
 };
 
-// Each file compiles, and both builds do the same per script, language and
-// feature, and shape the strings alike.
+// Each file compiles into tables that ots takes, and both builds do the same
+// per script, language and feature, and shape the strings alike.
 void compileAndCompare(const ScratchFolder &dir, const EffectCase &c)
 {
     SCOPED_TRACE(c.name);
@@ -26,6 +26,7 @@ void compileAndCompare(const ScratchFolder &dir, const EffectCase &c)
         << m.all();
     EXPECT_FALSE(m.has("[ERROR]")) << m.all();
     EXPECT_EQ(runEffectOracle({"effect", dir.file("font.ttf"), dir.file("features.otf"), fea}), "same\n");
+    EXPECT_EQ(runEffectOracle({"ots", dir.file("font.ttf"), dir.file("features.otf")}), "ots ok\n");
     if (c.strings) {
         const std::string strings = dir.write("strings.txt", c.strings);
         const std::string shaped = runEffectOracle({"shape", dir.file("font.ttf"), dir.file("features.otf"), fea, strings});
