@@ -781,6 +781,10 @@ Lookup *Compiler::ruleLookup(bool gpos, int type, size_t list, int i)
             l->gpos = gpos;
             l->type = type;
             l->flag = b->flag;
+            // The name calls this lookup from its first rule on: until then
+            // it calls the one of the name that has rules (a script statement
+            // at the end of a block leaves its next lookup without any).
+            named_[l->name] = l;
         } else if (l->gpos != gpos || l->type != type) {
             error(list, i, "lookup type differs from the other rules of lookup \"" + l->name + "\"");
             return nullptr;
@@ -1485,7 +1489,6 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
         Lookup *next = newLookup(false, 0, 0);
         next->name = named->name;
         next->extension = named->extension;
-        named_[next->name] = next;
         b->named = named = next;
         number = int(lookups_.size()) - 1;
     }

@@ -143,7 +143,8 @@ TEST(FeatureContext, ScriptAndLanguageInALookupBlockOfAFeatureAreTheFeatures)
     // They set the feature's language systems there as between its rules: a
     // lookup without rules yet holds for the new ones only; one with rules
     // ends, and the block's later rules make another lookup of the name,
-    // which a later reference calls. script sets the flag back to 0.
+    // which a later reference calls; without later rules a reference calls
+    // the one with rules. script sets the flag back to 0.
     const EffectCase cases[] = {
         {"script before the rules",
          "languagesystem DFLT dflt;\nlanguagesystem grek dflt;\n"
@@ -160,6 +161,11 @@ TEST(FeatureContext, ScriptAndLanguageInALookupBlockOfAFeatureAreTheFeatures)
          "feature smcp {\n  sub a by a.sc;\n  lookup L { script latn; language TRK exclude_dflt; lookupflag IgnoreMarks;"
          " sub i' j by i.alt1; } L;\n  sub b by b.sc;\n} smcp;\n",
          nullptr},
+        {"script at the end of the block, then calls of the lookup",
+         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+         "feature test { lookup L { sub a by b; script latn; } L; } test;\n"
+         "feature calt { sub x a' lookup L; } calt;\nfeature ss01 { lookup L; } ss01;\n",
+         "xa\n"},
     };
     ScratchFolder dir("scripts");
     runEffectOracle({"font", dir.path.string()});
