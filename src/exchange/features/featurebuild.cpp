@@ -60,6 +60,8 @@ struct ChainRule {
     std::vector<Glyphs> input;
     std::vector<Glyphs> lookahead;
     std::vector<std::pair<uint16_t, int>> records; // sequence index, lookup number (table-wide)
+    size_t list = 0;    // the rule's statement, for its messages
+    int statement = -1;
 };
 
 struct ClassPairs {
@@ -352,6 +354,7 @@ private:
     };
     std::vector<AaltReference> aaltReferences_;
     void checkAaltReferences();
+    void dropCallsOfEmptyLookups();
     // GDEF: mark attachment classes and mark glyph sets of lookupflag, and the table block.
     std::vector<Glyphs> markAttach_, markSets_;
     bool gdefWritten_ = false;
@@ -778,6 +781,10 @@ Lookup *Compiler::ruleLookup(bool gpos, int type, size_t list, int i)
             l->gpos = gpos;
             l->type = type;
             l->flag = b->flag;
+            // The name calls this lookup from its first rule on: until then
+            // it calls the one of the name that has rules (a script statement
+            // at the end of a block leaves its next lookup without any).
+            named_[l->name] = l;
         } else if (l->gpos != gpos || l->type != type) {
             error(list, i, "lookup type differs from the other rules of lookup \"" + l->name + "\"");
             return nullptr;
@@ -1482,7 +1489,6 @@ void Compiler::languageOrScript(size_t list, int i, bool script)
         Lookup *next = newLookup(false, 0, 0);
         next->name = named->name;
         next->extension = named->extension;
-        named_[next->name] = next;
         b->named = named = next;
         number = int(lookups_.size()) - 1;
     }
@@ -1683,6 +1689,30 @@ void Compiler::buildAalt()
     for (size_t n = 0; n < lookups_.size(); ++n)
         if (lookups_[n].get() == single || lookups_[n].get() == multi)
             registerLookup(aalt, int(n));
+}
+
+// A lookup without rules gets no place in its table, so a contextual rule's
+// call of it has no index to write. Calling it would do nothing: the rule
+// keeps its context and its other calls, and does what it did.
+void Compiler::dropCallsOfEmptyLookups()
+{
+    const auto empty = [this](int n) {
+        const Lookup &l = *lookups_[size_t(n)];
+        return !l.type || l.subtables.empty();
+    };
+    for (const auto &l : lookups_)
+        for (Subtable &s : l->subtables) {
+            std::vector<std::pair<uint16_t, int>> &records = s.chain.records;
+            std::set<int> warned;
+            for (const auto &r : records)
+                if (empty(r.second) && warned.insert(r.second).second)
+                    warning(s.chain.list, s.chain.statement,
+                            "lookup \"" + lookups_[size_t(r.second)]->name
+                                + "\" has no rules; the contextual rule's call of it is left out");
+            records.erase(std::remove_if(records.begin(), records.end(),
+                                         [&](const std::pair<uint16_t, int> &r) { return empty(r.second); }),
+                          records.end());
+        }
 }
 
 void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
@@ -1906,6 +1936,8 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
     if (!l)
         return;
     Subtable s;
+    s.chain.list = list;
+    s.chain.statement = i;
     int state = 0;
     std::vector<const Element *> marked;
     for (const Element &e : input) {
@@ -2053,6 +2085,8 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
         if (!l)
             return;
         Subtable s;
+        s.chain.list = list;
+        s.chain.statement = i;
         int state = 0;
         std::vector<Element *> marked;
         std::vector<const Element *> valued; // unmarked glyphs with a value
@@ -3307,6 +3341,7 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
     pedInstallHooks(nullptr, pedStandardHooks());
     checkAaltReferences();
     buildAalt();
+    dropCallsOfEmptyLookups();
     sizeNames();
     warningsLeftOut();
     // Table-wide lookup numbers, in order of creation, aalt's first.

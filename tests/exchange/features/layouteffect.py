@@ -21,6 +21,8 @@ effect FONT OURS FEA [REFERENCE]: compiles REFERENCE (FEA when not given)
 shape FONT OURS FEA STRINGS: the lines of STRINGS shaped by hb-shape with the
   features of both builds, in feaLib's build and in ours; prints "strings
   differences", then the first differences.
+ots FONT OURS: FONT with our layout tables as we wrote them, through
+  ots-sanitize; prints "ots ok", or what ots says.
 """
 import io
 import os
@@ -396,6 +398,24 @@ def shape(path, ours, fea, strings):
     os.remove(mine)
 
 
+def sanitize(path, ours):
+    # Our bytes as they are: fontTools would write its own reading of them.
+    from fontTools.ttLib.tables.DefaultTable import DefaultTable
+    out = os.path.dirname(os.path.abspath(ours))
+    mine = os.path.join(out, 'ots-ours.ttf')
+    g = TTFont(path)
+    o = TTFont(ours)
+    for t in ('GSUB', 'GPOS', 'GDEF', 'BASE'):
+        if t in o:
+            raw = DefaultTable(t)
+            raw.data = o.reader[t]
+            g[t] = raw
+    g.save(mine)
+    r = subprocess.run(['ots-sanitize', mine, os.devnull], capture_output=True, text=True)
+    os.remove(mine)
+    print('ots ok' if r.returncode == 0 else 'ots %d %s' % (r.returncode, (r.stdout + r.stderr).strip()[:600]))
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'font':
         font(sys.argv[2])
@@ -403,5 +423,7 @@ if __name__ == '__main__':
         print(' '.join(sorted(t for t in TTFont(sys.argv[2]).keys() if t != 'GlyphOrder')))
     elif sys.argv[1] == 'effect':
         effect(*sys.argv[2:6])
+    elif sys.argv[1] == 'ots':
+        sanitize(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'shape':
         shape(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])

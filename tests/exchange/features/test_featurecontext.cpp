@@ -13,8 +13,8 @@ struct EffectCase {
     const char *strings; // shaped in both builds; null: none
 };
 
-// Each file compiles, and both builds do the same per script, language and
-// feature, and shape the strings alike.
+// Each file compiles into tables that ots takes, and both builds do the same
+// per script, language and feature, and shape the strings alike.
 void compileAndCompare(const ScratchFolder &dir, const EffectCase &c)
 {
     SCOPED_TRACE(c.name);
@@ -26,6 +26,7 @@ void compileAndCompare(const ScratchFolder &dir, const EffectCase &c)
         << m.all();
     EXPECT_FALSE(m.has("[ERROR]")) << m.all();
     EXPECT_EQ(runEffectOracle({"effect", dir.file("font.ttf"), dir.file("features.otf"), fea}), "same\n");
+    EXPECT_EQ(runEffectOracle({"ots", dir.file("font.ttf"), dir.file("features.otf")}), "ots ok\n");
     if (c.strings) {
         const std::string strings = dir.write("strings.txt", c.strings);
         const std::string shaped = runEffectOracle({"shape", dir.file("font.ttf"), dir.file("features.otf"), fea, strings});
@@ -142,7 +143,8 @@ TEST(FeatureContext, ScriptAndLanguageInALookupBlockOfAFeatureAreTheFeatures)
     // They set the feature's language systems there as between its rules: a
     // lookup without rules yet holds for the new ones only; one with rules
     // ends, and the block's later rules make another lookup of the name,
-    // which a later reference calls. script sets the flag back to 0.
+    // which a later reference calls; without later rules a reference calls
+    // the one with rules. script sets the flag back to 0.
     const EffectCase cases[] = {
         {"script before the rules",
          "languagesystem DFLT dflt;\nlanguagesystem grek dflt;\n"
@@ -159,6 +161,11 @@ TEST(FeatureContext, ScriptAndLanguageInALookupBlockOfAFeatureAreTheFeatures)
          "feature smcp {\n  sub a by a.sc;\n  lookup L { script latn; language TRK exclude_dflt; lookupflag IgnoreMarks;"
          " sub i' j by i.alt1; } L;\n  sub b by b.sc;\n} smcp;\n",
          nullptr},
+        {"script at the end of the block, then calls of the lookup",
+         "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n"
+         "feature test { lookup L { sub a by b; script latn; } L; } test;\n"
+         "feature calt { sub x a' lookup L; } calt;\nfeature ss01 { lookup L; } ss01;\n",
+         "xa\n"},
     };
     ScratchFolder dir("scripts");
     runEffectOracle({"font", dir.path.string()});

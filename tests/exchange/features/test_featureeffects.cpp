@@ -119,8 +119,10 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
     // or sequence; a glyph in two GDEF classes; a lookup's second flags;
     // useExtension on a feature; language systems late or twice; script,
     // language and unknown features in aalt; a numeric flag whose mark
-    // filtering set or attachment class the file does not give) and does
-    // what feaLib builds of it without the statement left out.
+    // filtering set or attachment class the file does not give; a
+    // contextual call of a lookup without rules, which has no index to
+    // write) and does what feaLib builds of it without the statement left
+    // out, in a font that ots takes.
     const struct {
         const char *name;
         int line; // of the statement warned of
@@ -207,6 +209,24 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
          "feature smcp { sub a by A; } smcp;\nfeature aalt {\n  feature smcp;\n  feature liga;\n} aalt;\n",
          "feature liga in aalt is not defined in the file; aalt takes nothing from it",
          "feature smcp { sub a by A; } smcp;\nfeature aalt { feature smcp; } aalt;\n"},
+        // feaLib stops on these ("'NoneType' object has no attribute
+        // 'lookup_index'"): the references do without the empty calls.
+        {"emptycall", 4, "languagesystem DFLT dflt;\nlookup EMPTY { lookupflag 0; } EMPTY;\nfeature calt {\n  sub a' lookup EMPTY b;\n"
+         "} calt;\n",
+         "lookup \"EMPTY\" has no rules; the contextual rule's call of it is left out",
+         "languagesystem DFLT dflt;\nfeature calt { ignore sub a' b; } calt;\n"},
+        {"emptycallpos", 3, "lookup EMPTY { lookupflag 0; } EMPTY;\nfeature kern {\n  pos a' lookup EMPTY b;\n} kern;\n",
+         "lookup \"EMPTY\" has no rules; the contextual rule's call of it is left out",
+         "feature kern { ignore pos a' b; } kern;\n"},
+        {"emptycallbeside", 4,
+         "lookup EMPTY { lookupflag 0; } EMPTY;\nlookup R { sub a by A; } R;\nfeature calt {\n"
+         "  sub x a' lookup EMPTY lookup R b' lookup EMPTY;\n} calt;\n",
+         "lookup \"EMPTY\" has no rules; the contextual rule's call of it is left out",
+         "lookup R { sub a by A; } R;\nfeature calt { sub x a' lookup R b'; } calt;\n"},
+        {"emptycallflag", 3,
+         "feature kern {\n  lookup E { lookupflag IgnoreMarks; } E;\n  pos x a' lookup E;\n} kern;\n",
+         "lookup \"E\" has no rules; the contextual rule's call of it is left out",
+         "feature kern { lookupflag IgnoreMarks; ignore pos x a'; } kern;\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +240,8 @@ TEST(FeatureEffects, WhatTheCompileLeavesOutIsWarnedWithLineAndGlyph)
         if (c.reference) {
             EXPECT_EQ(sameEffect(*compiled, c.reference), "same\n");
         }
+        EXPECT_EQ(runEffectOracle({"ots", compiled->dir->file("font.ttf"), compiled->dir->file("features.otf")}),
+                  "ots ok\n");
     }
 }
 
