@@ -203,10 +203,10 @@ void recordBlock(const uint8_t *data, size_t size, Sum *sum)
     for (int g = 0; g < n && g < 64; ++g) {
         RwbCharacter *o = uglGetOutline(r, g, 0);
         if (o)
-            sum->v += rwb_get_point_count(o) + uglGetCharNumber(r, g);
+            sum->v += double(rwb_get_point_count(o)) + uglGetCharNumber(r, g);
         uglReleaseOutline(r, g, &o);
     }
-    sum->v += uglNextFreeCharNumber(r) + uglFindGlyph(r, 1);
+    sum->v += double(uglNextFreeCharNumber(r)) + uglFindGlyph(r, 1);
     UGLRecordBlock *block = nullptr;
     if (uglSerializeRange(r, 0, 63, 0, &block) == 0 && block)
         uglInsertRecords(r, 0, block->bytes, block->length, 1);

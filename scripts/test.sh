@@ -76,7 +76,8 @@ export QT_QPA_PLATFORM=offscreen
 export TZ=UTC
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Only leaks inside the toolkit and system libraries are suppressed.
+# Only what the system libraries keep by design is suppressed, never a
+# whole toolkit library: that would hide our own leaked QObjects too.
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 export XDG_CONFIG_HOME="$build/config"
 mkdir -p "$XDG_CONFIG_HOME"

@@ -25,9 +25,11 @@
 #include "qzovsettings.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -134,6 +136,13 @@ PivraApplication::PivraApplication(int &argc, char **argv)
 
 PivraApplication::~PivraApplication()
 {
+    // The viewers and editors that delete themselves on close, closed or
+    // still open, go first, while the services they use are there: nothing
+    // would delete them once the toolkit's event queue goes.
+    for (QWidget *w : topLevelWidgets())
+        if (w->testAttribute(Qt::WA_DeleteOnClose) && w != mainWindow())
+            w->deleteLater();
+    sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QZOVEditorServices::setInstance(nullptr);
     QZOVViewerServices::setInstance(nullptr);
     QZOVSmfServices::setInstance(nullptr);

@@ -363,9 +363,11 @@ QString QZOVffOTFNodeDict::nodeLabel(QZOVffNode *node)
             label = tr("Root");
         } else if (auto *table = qobject_cast<QZOVffOTFTabNode *>(node)) {
             // 'loca' has no tag of its own: it shows the repository of 'glyf'.
+            // A tag that cannot show itself shows its number, as it is named.
             char tag[5];
+            const bool shows = table->tag() && !tableNodeName(table->tag()).startsWith("0x");
             const QString text =
-                table->tag() ? QString::fromLatin1(SfntTagToString(table->tag(), tag)) : QString::fromLatin1(name);
+                shows ? QString::fromLatin1(SfntTagToString(table->tag(), tag)) : QString::fromLatin1(name);
             label = tr("'%1' table").arg(text);
         } else if (node->inherits("QZOVffGlyfCompositeStruct")) {
             label = tr("%1 Components").arg(node->intValue("numberOfParts"));

@@ -10,6 +10,7 @@
 #include "zovalloc.h"
 
 #include <QFile>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,47 @@ QZOVffTableDirectory *tableDirectoryOf(QZOVffNode *node)
 void setTableDirectoryLookup(QZOVffTableDirectory *(*lookup)(QZOVffNode *node))
 {
     s_directoryLookup = lookup;
+}
+
+static bool tagIsItsName(uint32_t tag)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char(tag >> shift);
+        if (c == 0 || c == '/')
+            return false;
+    }
+    return true;
+}
+
+QByteArray tableNodeName(uint32_t tag)
+{
+    char buf[16];
+    if (tag == SfntStringToTag("OS/2"))
+        return QByteArrayLiteral("OS2");
+    if (tagIsItsName(tag))
+        return QByteArray(SfntTagToString(tag, buf), 4);
+    snprintf(buf, sizeof buf, "0x%08x", unsigned(tag));
+    return QByteArray(buf);
+}
+
+uint32_t tagOfTableNodeName(const QByteArray &name, bool *found)
+{
+    uint32_t tag = 0;
+    bool ok = false;
+    if (name == "OS2") {
+        tag = SfntStringToTag("OS/2");
+        ok = true;
+    } else if (name.size() == 4) {
+        tag = SfntStringToTag(name.constData());
+        ok = tagIsItsName(tag);
+    } else if (name.size() == 10 && name.startsWith("0x")) {
+        tag = name.mid(2).toUInt(&ok, 16);
+        // Only the one spelling of a tag that has no name of its own.
+        ok = ok && tableNodeName(tag) == name;
+    }
+    if (found)
+        *found = ok;
+    return ok ? tag : 0;
 }
 
 static QString tagText(uint32_t tag)

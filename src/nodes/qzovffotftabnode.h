@@ -32,6 +32,14 @@ public:
 QZOVffTableDirectory *tableDirectoryOf(QZOVffNode *node);
 void setTableDirectoryLookup(QZOVffTableDirectory *(*lookup)(QZOVffNode *node));
 
+// The name of a table's node: its tag, "OS2" for 'OS/2', and "0x" and eight
+// hex digits for a tag that a node path cannot hold (a zero byte would end
+// the name and leave the node without a parent to own it, a slash would
+// split the path).
+QByteArray tableNodeName(uint32_t tag);
+// The tag that tableNodeName() gave name; found says whether it is one.
+uint32_t tagOfTableNodeName(const QByteArray &name, bool *found = nullptr);
+
 class QZOVffOTFTabNode : public QZOVffNode
 {
     Q_OBJECT

@@ -707,15 +707,14 @@ QByteArray QZOVffOTF::normalizedFontPath(const QByteArray &path)
     return nodePathFontRelative(path);
 }
 
-uint32_t QZOVffOTF::tagOfTablePath(const QByteArray &path)
+uint32_t QZOVffOTF::tagOfTablePath(const QByteArray &path, bool *found)
 {
+    if (found)
+        *found = false;
     static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QStringLiteral("(/*OTF/|/*TTC/OTF[0-9]+/)([^/]{4,4}|OS2)")));
+        QRegularExpression::anchoredPattern(QStringLiteral("(/*OTF/|/*TTC/OTF[0-9]+/)([^/]+)")));
     QRegularExpressionMatch m = re.match(QString::fromLatin1(path));
     if (!m.hasMatch())
         return 0;
-    const QString table = m.captured(2);
-    if (table == QLatin1String("OS2"))
-        return SfntStringToTag("OS/2");
-    return SfntStringToTag(table.toLatin1().constData());
+    return tagOfTableNodeName(m.captured(2).toLatin1(), found);
 }

@@ -164,7 +164,8 @@ public:
                          unsigned flags) override;
     StemArrays *glyphHints(int fontIndex, int charIndex) override;
     bool setOutline(int fontIndex, int charIndex, QZOVOutline *outline) override;
-    static uint32_t tagOfTablePath(const QByteArray &path);
+    // 0 where path names no table; found says which, as 0 is a tag too.
+    static uint32_t tagOfTablePath(const QByteArray &path, bool *found = nullptr);
 
     // glyph images
     ZOVGid nextFreeGid(int fontIndex) override;

@@ -123,10 +123,8 @@ int QZOVffOTFMainNode::numGlyphs()
 
 void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
 {
-    char buf[5];
-    SfntTagToString(entry.tag, buf);
-    const bool isOS2 = entry.tag == SfntStringToTag("OS/2");
-    const char *name = isOS2 ? "OS2" : buf;
+    const QByteArray nodeName = tableNodeName(entry.tag);
+    const char *name = nodeName.constData();
     if (QZOVffNode *existing = child(name)) {
         addChild(existing);
         return;
@@ -343,11 +341,12 @@ bool QZOVffOTFMainNode::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSele
     const QByteArray name = QByteArray(blockName ? blockName : "");
     const QByteArray tableName = nodePathLastName(name);
     auto *target = qobject_cast<QZOVffOTFTabNode *>(child(tableName.constData()));
-    const uint32_t tag = QZOVffOTF::tagOfTablePath(name);
+    bool isTable = false;
+    const uint32_t tag = QZOVffOTF::tagOfTablePath(name, &isTable);
     const char *data = nullptr;
     int size = 0;
     clip->lastBlock(&data, &size);
-    if (!tag || size < 0 || (size > 0 && !data))
+    if (!isTable || size < 0 || (size > 0 && !data))
         return false;
     const uint64_t padded = (uint64_t(size) + 3) & ~uint64_t(3);
     auto *copy = static_cast<uint8_t *>(padded <= 0x7FFFFFFF ? zovmalloc(int(padded)) : nullptr);

@@ -3,6 +3,7 @@
 #include "qzovffotfmainnode.h"
 #include "fonttoolsxml.h"
 #include "realfonts.h"
+#include "testpaths.h"
 
 #include <QRegularExpression>
 #include <iostream>
@@ -174,6 +175,7 @@ TEST(RealFonts, FontFileNodesAreLabelled)
     EXPECT_EQ(cat.dict->nodeLabel(font), QStringLiteral("OpenType Font Format"));
     EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/head")), QStringLiteral("'head' table"));
     EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/cvt ")), QStringLiteral("'cvt ' table"));
+    EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/OS2")), QStringLiteral("'OS/2' table"));
     EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/TDEntry")), QStringLiteral("Table Directory"));
     EXPECT_EQ(cat.dict->valueText(file.findNode("/OTF/head/Struct/macStyle")), QStringLiteral("Regular"));
     EXPECT_EQ(cat.dict->typeName(file.findNode("/OTF/head/Struct/created")), QStringLiteral("LONGDATETIME"));
@@ -182,6 +184,16 @@ TEST(RealFonts, FontFileNodesAreLabelled)
     // A font node named like the second font of a collection counts as the second.
     auto *second = new QZOVffOTFMainNode(nullptr, &file, "OTF2");
     EXPECT_EQ(cat.dict->nodeLabel(second), QStringLiteral("TTFont 2"));
+}
+
+TEST(RealFonts, ATableWhoseTagCannotNameItShowsItsNumber)
+{
+    CatalogueFixture cat{QStringLiteral("en")};
+    QZOVffOTF file(QStringLiteral(KYV_FUZZ_INPUTS "/regressions/nul-tag.ttf"));
+    QZOVffNode *table = file.findNode("/OTF/0x00000000");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(cat.dict->nodeLabel(table), QStringLiteral("'0x00000000' table"));
+    EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/GSUB")), QStringLiteral("'GSUB' table"));
 }
 
 // One dictionary asked in turn about two files names each file's glyphs as

@@ -468,6 +468,77 @@ TEST(FontFile, TablesCopyPasteAndRemoveThroughTheFontNode)
     quiet.take();
 }
 
+TEST(FontFile, ATableOfAnyTagBelongsToItsFontAndSavesAsRead)
+{
+    // A zero byte would end the tag's name and a slash split its path: such
+    // tags are named by their number, and their nodes still have a parent.
+    struct Case {
+        uint32_t tag;
+        const char *name;
+    } cases[] = {
+        {0x00000000u, "0x00000000"},
+        {0x00414243u, "0x00414243"},
+        {0x41420043u, "0x41420043"},
+        {SfntStringToTag("a/b "), "0x612f6220"},
+        {SfntStringToTag("zz1 "), "zz1 "},
+    };
+    const QByteArray good = readAll(QString::fromLatin1(kLiberationMono));
+    ASSERT_GT(good.size(), 1000);
+    const uint32_t fftm = SfntStringToTag("FFTM");
+    const QByteArray raw = tablesOf(good).at(fftm);
+    for (const Case &c : cases) {
+        QByteArray bytes = good;
+        for (uint16_t i = 0; i < be16(good, 4); ++i)
+            if (be32(good, 12 + 16 * i) == fftm)
+                for (int k = 0; k < 4; ++k)
+                    bytes[12 + 16 * i + k] = char(c.tag >> (24 - 8 * k));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tag.ttf"));
+        const QString other = dir.filePath(QStringLiteral("saved.ttf"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QByteArray nodePath = QByteArray("/OTF/") + c.name;
+        {
+            QZOVffOTF file(path);
+            auto *table = qobject_cast<QZOVffOTFTabNode *>(file.findNode(nodePath.constData()));
+            ASSERT_NE(table, nullptr) << c.name;
+            EXPECT_EQ(table->tag(), c.tag) << c.name;
+            EXPECT_EQ(table->name(), QByteArray(c.name));
+            EXPECT_EQ(table->nodePath(), nodePath);
+            EXPECT_EQ(table->parentNode(), file.fontNode(0)) << c.name;
+            EXPECT_TRUE(file.fontNode(0)->childNodes(QZOVffNode::ChildrenAlways).contains(table)) << c.name;
+            bool found = false;
+            EXPECT_EQ(QZOVffOTF::tagOfTablePath(nodePath, &found), c.tag) << c.name;
+            EXPECT_TRUE(found) << c.name;
+            EXPECT_EQ(QZOVffOTF::tagOfTablePath(nodePath + "/Struct", &found), 0u);
+            EXPECT_FALSE(found) << c.name;
+
+            // Copied and pasted into another font, it keeps its tag and bytes.
+            QZOVffOTF target(copyInto(dir, kLiberationMono, QStringLiteral("target.ttf")));
+            QZOVClipboard clip;
+            ASSERT_TRUE(file.copySelection(&clip, QZOVffSelection(nodePath.constData()))) << c.name;
+            ASSERT_TRUE(target.pasteClipboard(&clip, QZOVffSelection("/OTF"), 1, true)) << c.name;
+            ASSERT_NE(target.findNode(nodePath.constData()), nullptr) << c.name;
+            SfntTableEntry *pasted = nullptr;
+            ASSERT_EQ(target.fontNode(0)->findTable(c.tag, &pasted), 0) << c.name;
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(pasted->data), int(pasted->length)), raw);
+
+            // An edit elsewhere saves the table under its tag as it was read.
+            file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 11, true);
+            EXPECT_EQ(file.checkAccess(other), 1);
+            file.storeChildren();
+            EXPECT_EQ(file.lastSaveStatus(), 0) << c.name;
+        }
+        const std::map<uint32_t, QByteArray> saved = tablesOf(readAll(other));
+        ASSERT_EQ(saved.count(c.tag), 1u) << c.name;
+        EXPECT_EQ(saved.at(c.tag), raw) << c.name;
+        EXPECT_EQ(saved.count(fftm), 0u) << c.name;
+    }
+}
+
 #include "qzovfilefactory.h"
 
 TEST(FileFactory, OnlyReadableFontsBecomeFileNodes)
