@@ -408,10 +408,7 @@ uint32_t IntExtGposLookupTypeCursive(LayoutWriter *w, uint32_t pos, SubTableStru
         }
     }
     LayoutSharedParts shared;
-    *status = layoutShareParts(
-        uint32_t(anchors.size()),
-        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) { return IntExtAnchorTable(scratch, 0, anchors[i], part); },
-        &shared);
+    *status = layoutShareAnchors(anchors, &shared);
     if (!*status)
         pos = layoutPlaceShared(w, start, pos, shared, fields.data(), offsets.data(), start + 2, &s->coverage,
                                 &s->coverageOffset, status);

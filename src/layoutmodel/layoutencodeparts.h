@@ -172,3 +172,15 @@ template <class Write> SfntStatus layoutShareParts(uint32_t count, Write write, 
     std::free(scratch.data);
     return status;
 }
+
+// The anchors of a cursive, base or ligature table, each set apart by its
+// bytes, so that equal ones can share one place when copies would not fit.
+inline SfntStatus layoutShareAnchors(const std::vector<AnchorTable *> &anchors, LayoutSharedParts *parts)
+{
+    return layoutShareParts(
+        uint32_t(anchors.size()),
+        [&anchors](LayoutWriter *scratch, uint32_t i, SfntStatus *part) {
+            return IntExtAnchorTable(scratch, 0, anchors[i], part);
+        },
+        parts);
+}

@@ -324,10 +324,7 @@ uint32_t IntExtBaseArray(LayoutWriter *w, uint32_t pos, BaseArrayTable *bases, u
         }
     }
     LayoutSharedParts shared;
-    *status = layoutShareParts(
-        uint32_t(anchors.size()),
-        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) { return IntExtAnchorTable(scratch, 0, anchors[i], part); },
-        &shared);
+    *status = layoutShareAnchors(anchors, &shared);
     if (*status)
         return pos;
     return layoutPlaceShared(w, start, pos, shared, fields.data(), nullptr, kLayoutNoField, nullptr, nullptr,
@@ -376,10 +373,7 @@ uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *
         attach = field;
     }
     LayoutSharedParts shared;
-    *status = layoutShareParts(
-        uint32_t(anchors.size()),
-        [&](LayoutWriter *scratch, uint32_t i, SfntStatus *part) { return IntExtAnchorTable(scratch, 0, anchors[i], part); },
-        &shared);
+    *status = layoutShareAnchors(anchors, &shared);
     if (*status)
         return pos;
     // The first LigatureAttach table is the farthest from the anchors.
