@@ -175,15 +175,16 @@ bool asExtension(const TableEncoder *e, const LookupTable &l)
     return e->mode == 1 || (e->mode == 2 && l.lookupType == LayoutExtensionType(e->kind));
 }
 
-// count: the subtables as written, pieces of cut ones counted.
-uint32_t lookupSize(const TableEncoder *e, const LookupTable &l, uint32_t count)
+// count: the subtables as written, pieces of cut ones counted. The Lookup
+// table alone, without its extension subtables.
+uint32_t lookupTableSize(const LookupTable &l, uint32_t count)
 {
-    uint32_t n = 6 + 2 * count;
-    if (l.lookupFlag & 0x0010)
-        n += 2;
-    if (asExtension(e, l))
-        n += 8 * count;
-    return n;
+    return 6 + 2 * count + (l.lookupFlag & 0x0010 ? 2 : 0);
+}
+
+uint32_t extensionsSize(const TableEncoder *e, const LookupTable &l, uint32_t count)
+{
+    return asExtension(e, l) ? 8 * count : 0;
 }
 
 // The pair subtable of format 1 that a GPOS subtable is or wraps, else null.
@@ -251,8 +252,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
     const uint16_t extension = LayoutExtensionType(e->kind);
     const uint32_t start = pos;
     layoutPutU16(w, pos, list.lookupCount);
-    uint32_t lookup = pos + 2 + 2 * uint32_t(list.lookupCount);
-    uint64_t area = lookup;
+    uint64_t area = pos + 2 + 2 * uint64_t(list.lookupCount);
     for (uint16_t i = 0; i < list.lookupCount && list.lookups; ++i) {
         if (e->mode == 0 && list.lookups[i].lookupType == extension) {
             e->at = {i, -1};
@@ -260,8 +260,11 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             return pos;
         }
     }
-    std::vector<LookupCuts> cuts(list.lookups ? list.lookupCount : 0);
-    for (uint16_t i = 0; i < cuts.size(); ++i) {
+    const size_t n = list.lookups ? list.lookupCount : 0;
+    std::vector<LookupCuts> cuts(n);
+    std::vector<uint32_t> tableSize(n), extSize(n);
+    uint64_t tables = 0, extensions = 0; // of the lookups before the last
+    for (uint16_t i = 0; i < n; ++i) {
         cuts[i] = lookupCuts(e, list.lookups[i]);
         // A lookup's SubTableCount is 16 bits wide, too.
         if (cuts[i].written > 0xFFFF) {
@@ -269,7 +272,36 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             *status = SFNT_OFFSET_OVERFLOW;
             return pos;
         }
-        area += lookupSize(e, list.lookups[i], cuts[i].written);
+        tableSize[i] = lookupTableSize(list.lookups[i], cuts[i].written);
+        extSize[i] = extensionsSize(e, list.lookups[i], cuts[i].written);
+        if (i + 1 < n) {
+            tables += tableSize[i];
+            extensions += extSize[i];
+        }
+    }
+    // Each Lookup table is followed by its extension subtables while the
+    // LookupList's offsets reach every Lookup table so. Past that, the
+    // extension subtables of the remaining lookups go behind the last Lookup
+    // table, in lookup order, so that the Lookup tables stay within reach of
+    // the list and each one's extensions within reach of it.
+    const uint64_t front = area - start;
+    size_t inlined = n;
+    if (front + tables + extensions > 0xFFFF) {
+        uint64_t reach = front + tables;
+        for (inlined = 0; inlined + 1 < n && reach + extSize[inlined] <= 0xFFFF; ++inlined)
+            reach += extSize[inlined];
+    }
+    std::vector<uint32_t> tableAt(n), extAt(n);
+    for (size_t i = 0; i < n; ++i) {
+        tableAt[i] = uint32_t(area);
+        area += tableSize[i];
+        extAt[i] = uint32_t(area);
+        if (i < inlined)
+            area += extSize[i];
+    }
+    for (size_t i = inlined; i < n; ++i) {
+        extAt[i] = uint32_t(area);
+        area += extSize[i];
     }
     if (!layoutReserve(w, area))
         return pos;
@@ -277,6 +309,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
     for (uint16_t i = 0; i < list.lookupCount && list.lookups; ++i) {
         LookupTable &l = list.lookups[i];
         const uint32_t count = cuts[i].written;
+        const uint32_t lookup = tableAt[i];
         e->at = {i, -1};
         if (!layoutPutOffset(w, start + 2 + 2 * uint32_t(i), start, lookup, status,
                              list.lookupOffsets ? &list.lookupOffsets[i] : nullptr))
@@ -312,8 +345,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
                     if (!layoutPutOffset(w, field, lookup, pos, status))
                         return pos;
                 } else {
-                    const uint32_t offset = 2 * (count + 4 * out + 3) + (filtered ? 2 : 0);
-                    const uint32_t ext = lookup + offset;
+                    const uint32_t ext = extAt[i] + 8 * out;
                     if (!layoutPutOffset(w, field, lookup, ext, status))
                         return pos;
                     layoutPutU16(w, ext, 1);
@@ -325,7 +357,6 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
                     return pos;
             }
         }
-        lookup += lookupSize(e, l, count);
     }
     e->at = {-1, -1};
     return pos;

@@ -14,6 +14,10 @@
 // sizes run backwards); 1 a class definition of another format than recorded.
 // On failure the block stays the caller's, who frees it.
 //
+// Extension subtables follow their Lookup table; where the LookupList's
+// offsets would then not reach every Lookup table, those of the later lookups
+// go behind the last Lookup table instead.
+//
 // A version 1.1 table is written with the FeatureVariations bytes that the
 // model kept, behind everything else; without them it is written as 1.0.
 // The device tables of value records (delta tables and variation indices)

@@ -695,6 +695,77 @@ TEST(LayoutEncodeTable, OverflowInsideOneSubtableFailsInMode1Too)
     EXPECT_EQ(encode(false, t, 1).status, 7023);
 }
 
+// As extension lookups, lookups of one subtable keep each its extension
+// subtable behind its Lookup table up to 3641 lookups; past that the
+// extension subtables that the LookupList's offsets cannot step over go
+// behind the last Lookup table, until the Lookup tables alone are out of
+// reach (10 bytes a lookup, with its offset). Lookups of two subtables and
+// a mark filtering set take 28 bytes each, and from 4681 of them the last
+// ones' extension subtables are out of reach wherever they go.
+TEST(LayoutEncodeTable, ExtensionLookupsAreWrittenWhereverTheirOffsetsReach)
+{
+    const struct {
+        uint32_t lookups;
+        bool twoFiltered;
+        SfntStatus status;
+        uint32_t behind; // how many lookups' extensions follow the last Lookup table
+    } cases[] = {
+        {3641, false, 0, 0},  {3642, false, 0, 2},    {6554, false, 0, 6554},
+        {6555, false, 7023, 0}, {4000, true, 0, 3404}, {4681, true, 7023, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.lookups) + (c.twoFiltered ? " lookups of two subtables" : " lookups"));
+        Arena a;
+        LayoutTable t{};
+        t.lookupList.lookupCount = uint16_t(c.lookups);
+        t.lookupList.lookupOffsets = a.make<uint16_t>(c.lookups);
+        t.lookupList.lookups = a.make<LookupTable>(c.lookups);
+        const auto glyph = [](uint32_t i, uint16_t j) { return uint16_t(1 + (i + 7 * j) % 900); };
+        const auto delta = [](uint32_t i, uint16_t j) { return int16_t(1 + (i + j) % 13); };
+        const uint16_t subtables = c.twoFiltered ? 2 : 1;
+        for (uint32_t i = 0; i < c.lookups; ++i) {
+            LookupTable &l = t.lookupList.lookups[i];
+            l = LookupTable{1, uint16_t(c.twoFiltered ? 0x0010 : 0), uint16_t(i % 3), subtables,
+                            a.make<SubTableStruct>(subtables)};
+            for (uint16_t j = 0; j < subtables; ++j)
+                l.subTables[j] = a.singleSubst(glyph(i, j), delta(i, j));
+        }
+        const Encoded e = encode(false, t, 1);
+        ASSERT_EQ(e.status, c.status);
+        if (c.status)
+            continue;
+        const size_t list = be16(e.bytes, 8);
+        const uint32_t tableSize = 6 + 2 * subtables + (c.twoFiltered ? 2 : 0);
+        uint32_t behind = 0;
+        for (uint32_t i = 0; i < c.lookups; ++i) {
+            const size_t lookup = list + be16(e.bytes, list + 2 + 2 * i);
+            behind += be16(e.bytes, lookup + 6) != tableSize;
+        }
+        EXPECT_EQ(behind, c.behind);
+        LayoutTable *read = nullptr;
+        ASSERT_EQ(SfntExtIntGsub(e.bytes.data(), e.bytes.size(), &read), 0);
+        ASSERT_EQ(LayoutResolveExtensionLookups(&read->lookupList, 7), 0);
+        ASSERT_EQ(read->lookupList.lookupCount, c.lookups);
+        uint32_t differ = 0;
+        for (uint32_t i = 0; i < c.lookups; ++i) {
+            const LookupTable &l = read->lookupList.lookups[i];
+            bool same = l.lookupType == 1 && l.subTableCount == subtables
+                        && l.lookupFlag == (c.twoFiltered ? 0x0010 : 0)
+                        && (!c.twoFiltered || l.markFilteringSet == i % 3);
+            for (uint16_t j = 0; same && j < subtables; ++j) {
+                const auto *s = static_cast<const SingleSubstFormat1Subtable *>(l.subTables[j].subtable);
+                const auto *cov = static_cast<const CoverageFormat1 *>(s->coverage.format);
+                same = l.subTables[j].SubstFormat == 1 && s->coverage.coverageFormat == 1 && cov->glyphCount == 1
+                       && cov->glyphArray[0] == glyph(i, j) && s->deltaGlyphId == delta(i, j);
+            }
+            if (!same && ++differ <= 3)
+                ADD_FAILURE() << "lookup " << i << " reads otherwise";
+        }
+        EXPECT_EQ(differ, 0u);
+        freeGsubTable(&read);
+    }
+}
+
 // Class definitions of every class value up to 65535 are legal and too long
 // for anything behind them to be reached by a 16-bit offset: they go behind
 // the other parts of their subtable, and the table reads back as written.

@@ -722,6 +722,78 @@ TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
     }
 }
 
+// Thousands of small lookups, as fontTools builds them: too many for plain
+// lookups, and as extension lookups their Lookup tables reach past 64 KB when
+// each is followed by its extension subtables.
+const char *kManyLookups = R"(import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+kind, out, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+names = ['.notdef', 'a', 'b', 'c', 'A.sc', 'B.sc', 'acute']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x61: 'a', 0x62: 'b', 0x63: 'c', 0x301: 'acute'})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'Many', 'styleName': 'Regular'})
+if kind == 'single':
+    # One single substitution in each lookup.
+    fea = ''.join('lookup L%d { sub a by %s; } L%d;\n' % (i, 'A.sc' if i % 2 else 'B.sc', i) for i in range(n))
+    fea += 'feature smcp {\n' + ''.join('lookup L%d;\n' % i for i in range(n)) + '} smcp;\n'
+else:
+    # Two pair subtables (glyph and class pairs) and a mark filtering set in each lookup.
+    fea = 'table GDEF { GlyphClassDef [a b c], , [acute], ; } GDEF;\n@M = [acute];\n'
+    fea += ''.join('lookup L%d { lookupflag UseMarkFilteringSet @M; pos a b %d; pos [a] [c] %d; } L%d;\n'
+                   % (i, i % 50 + 1, -(i % 70) - 1, i) for i in range(n))
+    fea += 'feature kern {\n' + ''.join('lookup L%d;\n' % i for i in range(n)) + '} kern;\n'
+fb.addOpenTypeFeatures(fea)
+fb.font.save(out)
+)";
+
+TEST(LayoutEncodeManyLookups, FontToolsReadsEveryLookup)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath("many.py"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(kManyLookups);
+    script.close();
+    QFile compare(dir.filePath("compare.py"));
+    ASSERT_TRUE(compare.open(QIODevice::WriteOnly));
+    compare.write(kCompare);
+    compare.close();
+    const struct {
+        const char *kind;
+        uint32_t tag;
+        const char *lookups;
+    } cases[] = {{"single", kGsub, "6000"}, {"pairs", kGpos, "4000"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
+        const std::string path = QFile::encodeName(source).toStdString();
+        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' " + c.kind + " '"
+                      + path + "' " + c.lookups + " 2>&1"),
+                  "");
+        ASSERT_TRUE(otsAccepts(source));
+        const FontCase font{path.c_str(), -1, c.kind, 0};
+        const Reencoded r = reencode(c.tag, tableOf(source, c.tag));
+        ASSERT_EQ(r.decoded, 0);
+        EXPECT_TRUE(r.retried);
+        ASSERT_EQ(r.plain, 0);
+        ASSERT_EQ(r.extended, 0);
+        EXPECT_EQ(r.plainBytes, r.extendedBytes);
+        const QString saved = dir.filePath(QString::fromLatin1(c.kind) + "-saved.ttf");
+        ASSERT_TRUE(writeMember(font, saved, [&](SfntFont *f) { replaceTable(f, c.tag, r.extendedBytes); }));
+        EXPECT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(compare.fileName()).toStdString() + "' "
+                      + (c.tag == kGpos ? "GPOS" : "GSUB") + " '" + path + "' '"
+                      + QFile::encodeName(saved).toStdString() + "' 2>&1"),
+                  "compared\n");
+        EXPECT_TRUE(otsAccepts(saved));
+    }
+}
+
 const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -1, "DejaVuSans", 0},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", -1, "DejaVuSerif", 0},
