@@ -679,17 +679,28 @@ if kind == 'chain':
 fb.font.save(out)
 )";
 
+// A python script written into dir, as the command that runs it, and a path
+// as an argument of that command.
+std::string pythonScript(const QTemporaryDir &dir, const char *name, const char *text)
+{
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text);
+        file.close();
+    }
+    return "/usr/bin/python3 '" + QFile::encodeName(file.fileName()).toStdString() + "'";
+}
+
+std::string argument(const QString &path)
+{
+    return " '" + QFile::encodeName(path).toStdString() + "'";
+}
+
 TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
 {
     QTemporaryDir dir;
-    QFile script(dir.filePath("parts.py"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(kSharedParts);
-    script.close();
-    QFile compare(dir.filePath("compare.py"));
-    ASSERT_TRUE(compare.open(QIODevice::WriteOnly));
-    compare.write(kCompare);
-    compare.close();
+    const std::string script = pythonScript(dir, "parts.py", kSharedParts);
+    const std::string compare = pythonScript(dir, "compare.py", kCompare);
     const struct {
         const char *kind;
         uint32_t tag;
@@ -699,9 +710,7 @@ TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
-        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' " + c.kind + " '"
-                      + QFile::encodeName(source).toStdString() + "' 2>&1"),
-                  "");
+        ASSERT_EQ(run(script + " " + c.kind + argument(source) + " 2>&1"), "");
         const std::string path = QFile::encodeName(source).toStdString();
         const FontCase font{path.c_str(), -1, c.kind, 0};
         const Reencoded r = reencode(c.tag, tableOf(source, c.tag));
@@ -712,10 +721,8 @@ TEST(LayoutEncodeSharedParts, FontToolsReadsTheSame)
         const QString extended = dir.filePath(QString::fromLatin1(c.kind) + "-extended.ttf");
         ASSERT_TRUE(writeMember(font, plain, [&](SfntFont *f) { replaceTable(f, c.tag, r.plainBytes); }));
         ASSERT_TRUE(writeMember(font, extended, [&](SfntFont *f) { replaceTable(f, c.tag, r.extendedBytes); }));
-        EXPECT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(compare.fileName()).toStdString() + "' "
-                      + (c.tag == kGpos ? "GPOS" : "GSUB") + " '" + path + "' '"
-                      + QFile::encodeName(plain).toStdString() + "' '" + QFile::encodeName(extended).toStdString()
-                      + "' 2>&1"),
+        EXPECT_EQ(run(compare + (c.tag == kGpos ? " GPOS" : " GSUB") + argument(source) + argument(plain)
+                      + argument(extended) + " 2>&1"),
                   "compared\n");
         EXPECT_TRUE(otsAccepts(plain));
         EXPECT_TRUE(otsAccepts(extended));
@@ -756,14 +763,8 @@ fb.font.save(out)
 TEST(LayoutEncodeManyLookups, FontToolsReadsEveryLookup)
 {
     QTemporaryDir dir;
-    QFile script(dir.filePath("many.py"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(kManyLookups);
-    script.close();
-    QFile compare(dir.filePath("compare.py"));
-    ASSERT_TRUE(compare.open(QIODevice::WriteOnly));
-    compare.write(kCompare);
-    compare.close();
+    const std::string script = pythonScript(dir, "many.py", kManyLookups);
+    const std::string compare = pythonScript(dir, "compare.py", kCompare);
     const struct {
         const char *kind;
         uint32_t tag;
@@ -773,9 +774,7 @@ TEST(LayoutEncodeManyLookups, FontToolsReadsEveryLookup)
         SCOPED_TRACE(c.kind);
         const QString source = dir.filePath(QString::fromLatin1(c.kind) + ".ttf");
         const std::string path = QFile::encodeName(source).toStdString();
-        ASSERT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(script.fileName()).toStdString() + "' " + c.kind + " '"
-                      + path + "' " + c.lookups + " 2>&1"),
-                  "");
+        ASSERT_EQ(run(script + " " + c.kind + argument(source) + " " + c.lookups + " 2>&1"), "");
         ASSERT_TRUE(otsAccepts(source));
         const FontCase font{path.c_str(), -1, c.kind, 0};
         const Reencoded r = reencode(c.tag, tableOf(source, c.tag));
@@ -786,9 +785,7 @@ TEST(LayoutEncodeManyLookups, FontToolsReadsEveryLookup)
         EXPECT_EQ(r.plainBytes, r.extendedBytes);
         const QString saved = dir.filePath(QString::fromLatin1(c.kind) + "-saved.ttf");
         ASSERT_TRUE(writeMember(font, saved, [&](SfntFont *f) { replaceTable(f, c.tag, r.extendedBytes); }));
-        EXPECT_EQ(run("/usr/bin/python3 '" + QFile::encodeName(compare.fileName()).toStdString() + "' "
-                      + (c.tag == kGpos ? "GPOS" : "GSUB") + " '" + path + "' '"
-                      + QFile::encodeName(saved).toStdString() + "' 2>&1"),
+        EXPECT_EQ(run(compare + (c.tag == kGpos ? " GPOS" : " GSUB") + argument(source) + argument(saved) + " 2>&1"),
                   "compared\n");
         EXPECT_TRUE(otsAccepts(saved));
     }
