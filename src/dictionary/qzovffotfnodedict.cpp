@@ -365,7 +365,7 @@ QString QZOVffOTFNodeDict::nodeLabel(QZOVffNode *node)
             // 'loca' has no tag of its own: it shows the repository of 'glyf'.
             // A tag that cannot show itself shows its number, as it is named.
             char tag[5];
-            const bool shows = table->tag() && !tableNodeName(table->tag()).startsWith("0x");
+            const bool shows = table->tag() && !tableNodeNamedByNumber(table->tag());
             const QString text =
                 shows ? QString::fromLatin1(SfntTagToString(table->tag(), tag)) : QString::fromLatin1(name);
             label = tr("'%1' table").arg(text);

@@ -123,7 +123,7 @@ QString importUvsEncoding(const QZOVffXNode &fontRef, int fontIndex, const QStri
     const SfntStatus rc =
         ttcmapUvsReadCodeGidList(local.constData(), cids.lock(), names.lock(), &sequences.list, &skipped);
     if (rc != 0)
-        return tr("ttcmapUvsAllocCodeGidList() failed with error code %1").arg(int(rc));
+        return tr("ttcmapUvsReadCodeGidList() failed with error code %1").arg(int(rc));
     // An empty format 14 subtable is invalid, and a file that gives nothing
     // (another kind of file, under a remembered filter) is not what was meant.
     if (sequences.list.count == 0 && skipped == 0)

@@ -114,13 +114,14 @@ bool glyphDecodes(const uint8_t *bytes, uint32_t length)
 // which are written as read.
 uint32_t overrunDataEnd(const uint8_t *bytes, uint32_t length)
 {
-    const uint32_t end = length > 10 ? ttGlyphDataEnd(bytes, length) : 0;
-    if (end == 0 || length - end <= 3)
+    const uint32_t end = ttGlyphOverrunEnd(bytes, length);
+    if (end == 0)
         return 0;
     GlyfGlyph glyph{};
     const SfntStatus rc = SfntExtIntGlyf(&glyph, bytes, length);
     SfntFreeGlyf(&glyph);
-    SfntClearCause();
+    if (rc)
+        SfntClearCause();
     return rc == 0 ? end : 0;
 }
 
@@ -2251,7 +2252,8 @@ int uglGlyfGlyphFault(UGLRepository *r, int n, char *text, size_t size)
     SfntFreeGlyf(&glyph);
     if (rc == 0) {
         SfntClearCause();
-        const uint32_t data = overrunDataEnd(s->glyf + start, end - start);
+        // Decoded above: only where its data end is left to find.
+        const uint32_t data = ttGlyphOverrunEnd(s->glyf + start, end - start);
         if (data == 0)
             return 0;
         say("its 'loca' entry ends at %u, %u bytes past the end of its data (%u bytes)", unsigned(end),

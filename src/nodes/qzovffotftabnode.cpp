@@ -44,12 +44,17 @@ static bool tagIsItsName(uint32_t tag)
     return true;
 }
 
+bool tableNodeNamedByNumber(uint32_t tag)
+{
+    return tag != SfntStringToTag("OS/2") && !tagIsItsName(tag);
+}
+
 QByteArray tableNodeName(uint32_t tag)
 {
     char buf[16];
     if (tag == SfntStringToTag("OS/2"))
         return QByteArrayLiteral("OS2");
-    if (tagIsItsName(tag))
+    if (!tableNodeNamedByNumber(tag))
         return QByteArray(SfntTagToString(tag, buf), 4);
     snprintf(buf, sizeof buf, "0x%08x", unsigned(tag));
     return QByteArray(buf);

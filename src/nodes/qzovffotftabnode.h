@@ -37,6 +37,7 @@ void setTableDirectoryLookup(QZOVffTableDirectory *(*lookup)(QZOVffNode *node));
 // the name and leave the node without a parent to own it, a slash would
 // split the path).
 QByteArray tableNodeName(uint32_t tag);
+bool tableNodeNamedByNumber(uint32_t tag);
 // The tag that tableNodeName() gave name; found says whether it is one.
 uint32_t tagOfTableNodeName(const QByteArray &name, bool *found = nullptr);
 

@@ -418,7 +418,9 @@ SfntStatus buildFormat4(const CmapMappingList *list, ttOutBuffer *b, int32_t seg
 {
     // Codes below 0xFFFF; the terminator segment 0xFFFF-0xFFFF is always
     // written and carries the glyph of 0xFFFF.
-    const uint64_t room = uint64_t(list->count) + 1;
+    // Codes below 0xFFFF make at most that many pieces, however long a list
+    // of higher codes comes with them.
+    const uint64_t room = uint64_t(std::min<uint32_t>(list->count, 0xFFFF)) + 1;
     auto *pieces = static_cast<Segment4 *>(zovmalloc(int(sizeof(Segment4) * room)));
     auto *segs = static_cast<Segment4 *>(zovmalloc(int(sizeof(Segment4) * room)));
     auto *best = static_cast<int64_t *>(zovmalloc(int(sizeof(int64_t) * (room + 1))));
@@ -963,10 +965,16 @@ SfntStatus buildSubtable(const CmapTable *t, int index, ttOutBuffer *b, int32_t 
         st = f.build(&list, b, bodySeg);
         const uint32_t mappings = list.count;
         ttcmapUvsFreeCodeGidList(&list);
-        if (st == SFNT_OFFSET_OVERFLOW)
+        if (st == SFNT_OFFSET_OVERFLOW) {
+            // The field that overflows is the format's own.
+            const char *why = s.format == 6    ? "their codes span more entries than its 16-bit entry count holds"
+                              : s.format == 2  ? "their glyph arrays and ranges overflow its 16-bit fields"
+                              : s.format == 14 ? "their lists lie past what its 32-bit offsets reach"
+                                               : "they overflow a 16-bit field";
             SfntSetCause("The format %u 'cmap' subtable %d (platform %u, encoding %u) does not fit its format: "
-                         "its %u mappings overflow a 16-bit field.",
-                         unsigned(s.format), index, unsigned(s.platformID), unsigned(s.encodingID), mappings);
+                         "its %u mappings do not fit: %s.",
+                         unsigned(s.format), index, unsigned(s.platformID), unsigned(s.encodingID), mappings, why);
+        }
         if (st)
             return st;
     }

@@ -121,7 +121,14 @@ uint32_t readFile(FILE *f, const uclList *cids, const uclList *names, CmapMappin
     char line[256];
     uint32_t n = 0;
     *skipped = 0;
+    bool tail = false;
     while (read_line(line, sizeof line, f) == line) {
+        // A line longer than the buffer comes in pieces: its first is read,
+        // the rest belong to it and count for nothing.
+        const bool inTail = tail;
+        tail = !strchr(line, '\n') && !feof(f);
+        if (inTail)
+            continue;
         CmapMapping m;
         const LineKind kind = parseLine(line, cids, names, &m);
         if (kind == LineSkipped)

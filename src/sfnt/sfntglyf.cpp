@@ -684,10 +684,14 @@ uint32_t instructionsAt(const uint8_t *glyph, uint32_t length, uint32_t *lastCom
     }
     const uint16_t count = ttComponentCount(glyph, length);
     bool instructions = false;
-    const uint8_t *c = nullptr;
-    for (uint16_t i = 0; i < count; ++i) {
-        c = ttGlyphComponent(glyph, length, i);
+    // One walk down the chain: asking for each component by its number walks
+    // it again from the first, which a long chain makes quadratic.
+    const uint8_t *c = count ? ttGlyphComponent(glyph, length, 0) : nullptr;
+    for (uint16_t i = 0; c;) {
         instructions = instructions || (ttComponentFlags(c) & GLYF_WE_HAVE_INSTRUCTIONS);
+        if (++i == count)
+            break;
+        c = ttNextComponent(glyph, length, c);
     }
     // A chain cut short by the length has no place for instructions.
     if (!c || (ttComponentFlags(c) & GLYF_MORE_COMPONENTS))
@@ -752,6 +756,12 @@ uint32_t ttGlyphDataEnd(const uint8_t *glyph, uint32_t length)
     }
     at += coordinates;
     return at <= length ? uint32_t(at) : 0;
+}
+
+uint32_t ttGlyphOverrunEnd(const uint8_t *glyph, uint32_t length)
+{
+    const uint32_t end = ttGlyphDataEnd(glyph, length);
+    return end && length - end > 3 ? end : 0;
 }
 
 SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length)

@@ -122,6 +122,9 @@ SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length);
 // header, contour ends, instructions, flags and coordinates, a composite's
 // records and their instructions. 0 when the bytes do not hold them.
 uint32_t ttGlyphDataEnd(const uint8_t *glyph, uint32_t length);
+// The data end of a glyph whose range runs on past it by more than the three
+// bytes of padding that readers allow; 0 for any other glyph.
+uint32_t ttGlyphOverrunEnd(const uint8_t *glyph, uint32_t length);
 // Pointer to glyph n of 'glyf' and its length; null when n is not below
 // count - 1, when offsets[n + 1] exceeds the glyf length or lies below
 // offsets[n], or when the glyph has 10 bytes or fewer.

@@ -36,6 +36,14 @@
 
 namespace {
 
+// A glyph whose 'loca' entry or bytes keep it from being read as stored;
+// one that only runs on past its data reads as any other.
+bool glyphUnreadable(UGLRepository *r, int n, char *why = nullptr, size_t size = 0)
+{
+    const int kind = uglGlyfGlyphFault(r, n, why, size);
+    return kind == 1 || kind == 2;
+}
+
 const uint32_t kTagGlyf = 0x676C7966;
 const uint32_t kTagLoca = 0x6C6F6361;
 
@@ -294,8 +302,7 @@ bool QZOVffUGLNode::hasDamagedEntries(QZOVffUGLNode *node)
         const uint32_t offset = format == 1 ? sfntU32(&c) : 2u * sfntU16(&c);
         inOrder = offset >= previous && offset <= glyf->length;
         if (inOrder && k > 0 && !overrun) {
-            const uint32_t length = offset - previous, end = ttGlyphDataEnd(glyf->data + previous, length);
-            overrun = end && length - end > 3;
+            overrun = ttGlyphOverrunEnd(glyf->data + previous, offset - previous) != 0;
         }
         previous = offset;
     }
@@ -785,7 +792,7 @@ bool outlineLoaded(QZOVffUGLNode *node, UGLRepository *r, int glyph, int capacit
                         .arg(capacity));
     // A glyph that cannot be read as stored was named with its cause when
     // the table was read.
-    else if (rc && uglGetGlyph(r, glyph) && uglGlyfGlyphFault(r, glyph, nullptr, 0) == 0)
+    else if (rc && uglGetGlyph(r, glyph) && !glyphUnreadable(r, glyph))
         postMessage((cause.isEmpty() ? QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1.").arg(rc)
                                      : QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1: %2.")
                                            .arg(rc)
@@ -1269,7 +1276,7 @@ bool QZOVffUGLGlyfList::decodeGlyph(int n)
     }
     SfntFreeGlyf(&m_glyph);
     char why[160];
-    if (uglGlyfGlyphFault(r, n, why, sizeof why))
+    if (glyphUnreadable(r, n, why, sizeof why))
         postMessage(tr("[ERROR] Glyph %1 of the 'glyf' table cannot be read: %2.").arg(n).arg(QString::fromLatin1(why)));
     else
         postMessage(tr("[ERROR] uglDecodeGlyfData() failed with error code %1.\nGlyph %2 of node %3.")

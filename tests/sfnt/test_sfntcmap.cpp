@@ -840,7 +840,8 @@ TEST(CmapCodec, VariationSequenceFile)
     char path[] = "/tmp/kyvuvsXXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
-    const std::string text = "# comment\r\n"
+    // A comment longer than a line buffer is one line, its tail no line of its own.
+    const std::string text = "# comment\r\n# " + std::string(300, 'x') + " 8FBB E0101 Adobe-Japan1 CID+1200\n"
                              "845B E0100; Adobe-Japan1; CID+1200\n"
                              "  ;x845B xE0101 Hanyo-Denshi uni845B.jp\r"
                              "845B E0102 Moji_Joho CID+999\n" // not in the list
