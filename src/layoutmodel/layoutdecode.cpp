@@ -566,6 +566,35 @@ SfntStatus SfntExtIntGsub(const uint8_t *bytes, size_t length, LayoutTable **tab
     return decodeTable(bytes, length, LAYOUT_GSUB, table);
 }
 
+LayoutDevicesPastEnd LayoutValueDevicesPastEnd(const LayoutTable *gpos)
+{
+    LayoutDevicesPastEnd found{0, 0, 0};
+    const LookupListTable *list = gpos ? &gpos->lookupList : nullptr;
+    for (uint16_t i = 0; list && list->lookups && i < list->lookupCount; ++i) {
+        const LookupTable &lookup = list->lookups[i];
+        for (uint16_t j = 0; lookup.subTables && j < lookup.subTableCount; ++j) {
+            const SubTableStruct &sub = lookup.subTables[j];
+            const ValueDeviceStore *store = nullptr;
+            if (!sub.subtable)
+                continue;
+            if (lookup.lookupType == 1 && (sub.SubstFormat == 1 || sub.SubstFormat == 2))
+                store = &static_cast<const SinglePosSubtable *>(sub.subtable)->devices;
+            else if (lookup.lookupType == 2 && sub.SubstFormat == 1)
+                store = &static_cast<const PairPosFormat1Subtable *>(sub.subtable)->devices;
+            else if (lookup.lookupType == 2 && sub.SubstFormat == 2)
+                store = &static_cast<const PairPosFormat2Subtable *>(sub.subtable)->devices;
+            if (!store || !store->pastEnd)
+                continue;
+            if (!found.count) {
+                found.lookup = i;
+                found.subtable = j;
+            }
+            found.count += store->pastEnd;
+        }
+    }
+    return found;
+}
+
 SfntStatus get_anchor_table_values_new(const uint8_t *bytes, size_t length, AnchorTable *out)
 {
     if (!out)
@@ -623,7 +652,7 @@ template <class Use> void eachDeviceWord(uint16_t valueFormat, int16_t *values, 
 // record with its value format and the position its offsets count from: the
 // subtable or one of its pair sets, less than 64 KB behind it, so that every
 // table named lies less than 128 KB behind origin. A word leading past the
-// table names no device table and becomes 0.
+// table names no device table and becomes 0, counted in the store.
 template <class Visit>
 void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats, ValueDeviceStore *store, Visit visit)
 {
@@ -650,6 +679,8 @@ void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats,
         eachDeviceWord(valueFormat, values, [&](int16_t *word) {
             if (const uint64_t pos = at(base, word))
                 named[pos >> 6] |= uint64_t(1) << (pos & 63);
+            else if (*word && uint64_t(base) + uint16_t(*word) + 6 > ctx->length)
+                ++store->pastEnd;
         });
     });
     uint32_t count = 0;
