@@ -503,52 +503,16 @@ uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const 
                            const CoverageTable *coverage, uint16_t *coverageOffset, SfntStatus *status,
                            const uint32_t *bases)
 {
-    const uint32_t count = uint32_t(shared.first.size());
-    const uint32_t coveragePart = count;
-    const bool withCoverage = coverageField != kLayoutNoField;
-    const uint32_t coverageSize = withCoverage ? layoutCoverageSize(coverage) : 0;
-    // Each part keeps bytes of its own, as read, wherever all of them fit in
-    // the usual order: an edit of one part then moves nothing else. Equal
-    // parts are written once only where copies would leave one out of reach.
-    uint64_t total = coverageSize;
-    for (uint32_t i = 0; i < count; ++i)
-        total += shared.size[i];
-    const uint64_t last = withCoverage ? coverageSize : count ? shared.size[count - 1] : 0;
-    const bool apart = uint64_t(pos - start) + total - last <= 0xFFFF;
-    std::vector<uint32_t> root(count);
-    std::vector<uint32_t> parts, sizes;
-    for (uint32_t i = 0; i < count; ++i) {
-        root[i] = apart ? i : shared.first[i];
-        if (root[i] == i) {
-            parts.push_back(i);
-            sizes.push_back(shared.size[i]);
-        }
-    }
-    if (withCoverage) {
-        parts.push_back(coveragePart);
-        sizes.push_back(coverageSize);
-    }
-    std::vector<uint32_t> order(parts.size());
-    if (!layoutPartOrder(pos - start, sizes.data(), uint32_t(sizes.size()), order.data())) {
-        *status = SFNT_OFFSET_OVERFLOW;
-        return pos;
-    }
-    std::vector<uint32_t> placed(count, 0);
-    for (uint32_t k : order) {
-        const uint32_t part = parts[k];
-        if (part == coveragePart) {
-            pos = layoutPlaceCoverage(w, coverageField, start, pos, coverage, coverageOffset, status);
-            if (*status)
-                return pos;
-            continue;
-        }
-        placed[part] = pos;
-        pos = layoutPutBytes(w, pos, shared.bytes.data() + shared.at[part], shared.size[part]);
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        if (!layoutPutOffset(w, fields[i], bases ? bases[i] : start, placed[root[i]], status,
-                             offsets ? offsets[i] : nullptr))
-            return pos;
+    pos = layoutPlaceParts(
+        w, start, pos, shared.size, [&shared] { return shared.first; },
+        [w, &shared](uint32_t part, uint32_t at, SfntStatus *) {
+            return layoutPutBytes(w, at, shared.bytes.data() + shared.at[part], shared.size[part]);
+        },
+        [w, start, fields, offsets, bases](uint32_t i, uint32_t target, SfntStatus *failed) {
+            return layoutPutOffset(w, fields[i], bases ? bases[i] : start, target, failed,
+                                   offsets ? offsets[i] : nullptr);
+        },
+        coverageField, coverage, coverageOffset, status);
     return layoutFinishPart(w, pos, status);
 }
 
