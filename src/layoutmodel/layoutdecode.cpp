@@ -3,6 +3,7 @@
 #include "layoutalloc.h"
 #include "layoutcoverage.h"
 #include "layoutdecodeparts.h"
+#include "layoutencodeparts.h"
 #include "layoutrelease.h"
 #include "layoutsubtables.h"
 #include "sfntcause.h"
@@ -630,22 +631,6 @@ SfntStatus LayoutDecodeSubtable(LayoutDecodeContext *ctx, size_t pos, uint16_t l
 
 namespace {
 
-constexpr uint16_t kValueDeviceBits = 0x00F0;
-
-// Calls use(word) for every device word of the packed record values under
-// valueFormat.
-template <class Use> void eachDeviceWord(uint16_t valueFormat, int16_t *values, Use use)
-{
-    int k = 0;
-    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
-        if (!(valueFormat & bit))
-            continue;
-        if (bit & kValueDeviceBits)
-            use(&values[k]);
-        ++k;
-    }
-}
-
 // Every device table that the value records of the subtable at origin refer
 // to, read once per place in the table, and each device word turned into the
 // number of its table in the store. visit hands a collector each packed
@@ -656,7 +641,7 @@ template <class Use> void eachDeviceWord(uint16_t valueFormat, int16_t *values, 
 template <class Visit>
 void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats, ValueDeviceStore *store, Visit visit)
 {
-    if (ctx->damage || !(formats & kValueDeviceBits))
+    if (ctx->damage || !(formats & kLayoutValueDeviceBits))
         return;
     constexpr size_t kWindowWords = 2 * 65536 / 64;
     // The place of a word from origin, 0 for none.
@@ -676,7 +661,7 @@ void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats,
         return;
     }
     visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
-        eachDeviceWord(valueFormat, values, [&](int16_t *word) {
+        layoutEachDeviceWord(valueFormat, values, [&](int16_t *word) {
             if (const uint64_t pos = at(base, word))
                 named[pos >> 6] |= uint64_t(1) << (pos & 63);
             else if (*word && uint64_t(base) + uint16_t(*word) + 6 > ctx->length)
@@ -697,7 +682,7 @@ void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats,
             for (uint64_t bits = named[i]; bits && !ctx->damage; bits &= bits - 1)
                 readDevice(ctx, origin + i * 64 + size_t(__builtin_ctzll(bits)), &store->devices[n++]);
         visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
-            eachDeviceWord(valueFormat, values, [&](int16_t *word) {
+            layoutEachDeviceWord(valueFormat, values, [&](int16_t *word) {
                 const uint64_t pos = at(base, word);
                 const uint64_t below = named[pos >> 6] & ((uint64_t(1) << (pos & 63)) - 1);
                 *word = pos ? int16_t(uint16_t(ranks[pos >> 6] + uint32_t(__builtin_popcountll(below)) + 1)) : 0;

@@ -54,7 +54,7 @@ uint32_t pairSetRecordsSize(const PairPosFormat1Subtable *s, uint16_t i)
 uint32_t pairSetSize(const PairPosFormat1Subtable *s, uint16_t i, ValueDevicePlaces *devices)
 {
     nameSetDevices(devices, s, i);
-    return pairSetRecordsSize(s, i) + layoutNamedValueDeviceSize(devices, true);
+    return pairSetRecordsSize(s, i) + layoutNamedValueDeviceSize(devices);
 }
 
 // Whether two pair sets read the same, value by value.
@@ -135,7 +135,7 @@ uint32_t pairSet(LayoutWriter *w, uint32_t pos, const PairPosFormat1Subtable *s,
     const PairSetTable *set = s->pairSets ? &s->pairSets[i] : nullptr;
     const uint16_t count = set ? set->pairValueCount : 0;
     nameSetDevices(devices, s, i);
-    const uint32_t behind = IntExtValueDevices(w, pos, pos + pairSetRecordsSize(s, i), devices, true, status);
+    const uint32_t behind = IntExtValueDevices(w, pos, pos + pairSetRecordsSize(s, i), devices, status);
     if (*status)
         return behind;
     layoutPutU16(w, pos, count);
@@ -218,7 +218,7 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
         }
     uint32_t behind = uint32_t(recordsEnd);
     if (!*status)
-        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
+        behind = IntExtValueDevices(w, start, behind, &devices, status);
     for (uint16_t i = 0; i < s->class1Count && !*status; ++i) {
         const Class2Record *row = s->class1Records ? s->class1Records[i] : nullptr;
         for (uint16_t k = 0; k < s->class2Count; ++k) {
@@ -319,7 +319,7 @@ uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, Sub
         layoutNameValueDevices(&devices, s->valueFormat, s->valueRecords[i]);
     uint32_t behind = recordsAt + records * valueSize(s->valueFormat);
     if (!*status)
-        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
+        behind = IntExtValueDevices(w, start, behind, &devices, status);
     if (!*status) {
         if (format == 2)
             layoutPutU16(w, pos + 6, s->valueCount);

@@ -39,15 +39,32 @@ struct ValueDevicePlaces {
 // memory. Release with layoutFreeValueDevicePlaces, also on failure.
 SfntStatus layoutValueDevicePlaces(const ValueDeviceStore *store, ValueDevicePlaces *places);
 void layoutFreeValueDevicePlaces(ValueDevicePlaces *places);
+
+// The value format bits of the device words.
+constexpr uint16_t kLayoutValueDeviceBits = 0x00F0;
+// Calls use(word) with the place of every device word of the packed record
+// values (none when null) under valueFormat; Value is int16_t, or const
+// int16_t to read only.
+template <class Value, class Use> void layoutEachDeviceWord(uint16_t valueFormat, Value *values, Use use)
+{
+    int k = 0;
+    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
+        if (!(valueFormat & bit))
+            continue;
+        if (bit & kLayoutValueDeviceBits)
+            use(&values[k]);
+        ++k;
+    }
+}
+
 // Marks the tables that the device words of a packed record name.
 void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values);
-// Bytes of the tables marked, their marks cleared when clear.
-uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear);
-// The tables of the store (only those marked named when onlyNamed, whose
-// marks are then cleared) written from pos on, their offsets from start in
-// places, the others' offsets 0; the position behind them. 7023 when one
-// lies beyond a 16-bit offset.
-uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
+// Bytes of the tables marked; their marks are cleared.
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places);
+// The tables of the store marked named, their marks then cleared, written
+// from pos on, their offsets from start in places, the others' offsets 0;
+// the position behind them. 7023 when one lies beyond a 16-bit offset.
+uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places,
                             SfntStatus *status);
 
 // A packed value record under valueFormat, as written (no status); each

@@ -186,30 +186,18 @@ int deviceIndex(const ValueDevicePlaces *places, int16_t word)
     return n - 1;
 }
 
-template <class Use> void eachDeviceWord(uint16_t valueFormat, const int16_t *values, Use use)
-{
-    int k = 0;
-    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
-        if (!(valueFormat & bit))
-            continue;
-        if (bit >= 0x0010)
-            use(values[k]);
-        ++k;
-    }
-}
-
 } // namespace
 
 void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values)
 {
-    eachDeviceWord(valueFormat, values, [places](int16_t word) {
-        const int i = deviceIndex(places, word);
+    layoutEachDeviceWord(valueFormat, values, [places](const int16_t *word) {
+        const int i = deviceIndex(places, *word);
         if (i >= 0 && places->named)
             places->named[i] = 1;
     });
 }
 
-uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear)
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places)
 {
     uint32_t size = 0;
     for (uint16_t i = 0; places->named && i < places->store->count; ++i) {
@@ -221,13 +209,12 @@ uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear)
         if (d.deltaFormat != kVariationIndexFormat && d.endSize >= d.startSize)
             size += 2 * DeviceDeltaWordCount(uint32_t(d.endSize - d.startSize + 1), d.deltaFormat, &status);
         size += 6;
-        if (clear)
-            places->named[i] = 0;
+        places->named[i] = 0;
     }
     return size;
 }
 
-uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
+uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places,
                             SfntStatus *status)
 {
     *status = SFNT_OK;
@@ -235,7 +222,7 @@ uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, Value
         return pos;
     for (uint16_t i = 0; i < places->store->count; ++i) {
         places->offsets[i] = 0;
-        if (onlyNamed && !places->named[i])
+        if (!places->named[i])
             continue;
         places->named[i] = 0;
         if (pos < start || pos - start > 0xFFFF) {
