@@ -115,6 +115,21 @@ uint16_t QZOVffLayoutTableNode::decode(const uint8_t *bytes, uint32_t count)
                         .arg(calls.lookupCount - 1)
                         .arg(calls.firstCaller)
                         .arg(calls.firstCalled));
+    // The bytes such words name are not there: nothing to keep but the 0.
+    const LayoutDevicesPastEnd devices = m_gpos ? LayoutValueDevicesPastEnd(m_table) : LayoutDevicesPastEnd{0, 0, 0};
+    if (devices.count == 1)
+        postMessage(tr("[WARNING] A device offset of a value record in the '%1' table leads past its end (in lookup "
+                       "%2, subtable %3); it is written as 0.")
+                        .arg(tag)
+                        .arg(devices.lookup)
+                        .arg(devices.subtable));
+    else if (devices.count > 1)
+        postMessage(tr("[WARNING] %1 device offsets of value records in the '%2' table lead past its end (the first in "
+                       "lookup %3, subtable %4); they are written as 0.")
+                        .arg(devices.count)
+                        .arg(tag)
+                        .arg(devices.lookup)
+                        .arg(devices.subtable));
     return rc;
 }
 

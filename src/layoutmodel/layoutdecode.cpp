@@ -3,6 +3,7 @@
 #include "layoutalloc.h"
 #include "layoutcoverage.h"
 #include "layoutdecodeparts.h"
+#include "layoutencodeparts.h"
 #include "layoutrelease.h"
 #include "layoutsubtables.h"
 #include "sfntcause.h"
@@ -566,6 +567,35 @@ SfntStatus SfntExtIntGsub(const uint8_t *bytes, size_t length, LayoutTable **tab
     return decodeTable(bytes, length, LAYOUT_GSUB, table);
 }
 
+LayoutDevicesPastEnd LayoutValueDevicesPastEnd(const LayoutTable *gpos)
+{
+    LayoutDevicesPastEnd found{0, 0, 0};
+    const LookupListTable *list = gpos ? &gpos->lookupList : nullptr;
+    for (uint16_t i = 0; list && list->lookups && i < list->lookupCount; ++i) {
+        const LookupTable &lookup = list->lookups[i];
+        for (uint16_t j = 0; lookup.subTables && j < lookup.subTableCount; ++j) {
+            const SubTableStruct &sub = lookup.subTables[j];
+            const ValueDeviceStore *store = nullptr;
+            if (!sub.subtable)
+                continue;
+            if (lookup.lookupType == 1 && (sub.SubstFormat == 1 || sub.SubstFormat == 2))
+                store = &static_cast<const SinglePosSubtable *>(sub.subtable)->devices;
+            else if (lookup.lookupType == 2 && sub.SubstFormat == 1)
+                store = &static_cast<const PairPosFormat1Subtable *>(sub.subtable)->devices;
+            else if (lookup.lookupType == 2 && sub.SubstFormat == 2)
+                store = &static_cast<const PairPosFormat2Subtable *>(sub.subtable)->devices;
+            if (!store || !store->pastEnd)
+                continue;
+            if (!found.count) {
+                found.lookup = i;
+                found.subtable = j;
+            }
+            found.count += store->pastEnd;
+        }
+    }
+    return found;
+}
+
 SfntStatus get_anchor_table_values_new(const uint8_t *bytes, size_t length, AnchorTable *out)
 {
     if (!out)
@@ -601,33 +631,17 @@ SfntStatus LayoutDecodeSubtable(LayoutDecodeContext *ctx, size_t pos, uint16_t l
 
 namespace {
 
-constexpr uint16_t kValueDeviceBits = 0x00F0;
-
-// Calls use(word) for every device word of the packed record values under
-// valueFormat.
-template <class Use> void eachDeviceWord(uint16_t valueFormat, int16_t *values, Use use)
-{
-    int k = 0;
-    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
-        if (!(valueFormat & bit))
-            continue;
-        if (bit & kValueDeviceBits)
-            use(&values[k]);
-        ++k;
-    }
-}
-
 // Every device table that the value records of the subtable at origin refer
 // to, read once per place in the table, and each device word turned into the
 // number of its table in the store. visit hands a collector each packed
 // record with its value format and the position its offsets count from: the
 // subtable or one of its pair sets, less than 64 KB behind it, so that every
 // table named lies less than 128 KB behind origin. A word leading past the
-// table names no device table and becomes 0.
+// table names no device table and becomes 0, counted in the store.
 template <class Visit>
 void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats, ValueDeviceStore *store, Visit visit)
 {
-    if (ctx->damage || !(formats & kValueDeviceBits))
+    if (ctx->damage || !(formats & kLayoutValueDeviceBits))
         return;
     constexpr size_t kWindowWords = 2 * 65536 / 64;
     // The place of a word from origin, 0 for none.
@@ -647,9 +661,11 @@ void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats,
         return;
     }
     visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
-        eachDeviceWord(valueFormat, values, [&](int16_t *word) {
+        layoutEachDeviceWord(valueFormat, values, [&](int16_t *word) {
             if (const uint64_t pos = at(base, word))
                 named[pos >> 6] |= uint64_t(1) << (pos & 63);
+            else if (*word && uint64_t(base) + uint16_t(*word) + 6 > ctx->length)
+                ++store->pastEnd;
         });
     });
     uint32_t count = 0;
@@ -666,7 +682,7 @@ void readValueDevices(LayoutDecodeContext *ctx, size_t origin, uint16_t formats,
             for (uint64_t bits = named[i]; bits && !ctx->damage; bits &= bits - 1)
                 readDevice(ctx, origin + i * 64 + size_t(__builtin_ctzll(bits)), &store->devices[n++]);
         visit([&](uint16_t valueFormat, int16_t *values, size_t base) {
-            eachDeviceWord(valueFormat, values, [&](int16_t *word) {
+            layoutEachDeviceWord(valueFormat, values, [&](int16_t *word) {
                 const uint64_t pos = at(base, word);
                 const uint64_t below = named[pos >> 6] & ((uint64_t(1) << (pos & 63)) - 1);
                 *word = pos ? int16_t(uint16_t(ranks[pos >> 6] + uint32_t(__builtin_popcountll(below)) + 1)) : 0;

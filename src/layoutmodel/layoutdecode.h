@@ -20,6 +20,15 @@
 SfntStatus SfntExtIntGpos(const uint8_t *bytes, size_t length, LayoutTable **table);
 SfntStatus SfntExtIntGsub(const uint8_t *bytes, size_t length, LayoutTable **table);
 
+// The device words of value records that led past the end of the GPOS
+// table as read and hold 0 (ValueDeviceStore::pastEnd), summed over the
+// lookups as they now stand, and the lookup and subtable of the first.
+struct LayoutDevicesPastEnd {
+    uint64_t count;
+    uint16_t lookup, subtable;
+};
+LayoutDevicesPastEnd LayoutValueDevicesPastEnd(const LayoutTable *gpos);
+
 // Anchor at (bytes, length): 7022 for an anchor format other than 1 to 3,
 // 7006 when truncated, 7002 without memory.
 SfntStatus get_anchor_table_values_new(const uint8_t *bytes, size_t length, AnchorTable *out);

@@ -54,7 +54,7 @@ uint32_t pairSetRecordsSize(const PairPosFormat1Subtable *s, uint16_t i)
 uint32_t pairSetSize(const PairPosFormat1Subtable *s, uint16_t i, ValueDevicePlaces *devices)
 {
     nameSetDevices(devices, s, i);
-    return pairSetRecordsSize(s, i) + layoutNamedValueDeviceSize(devices, true);
+    return pairSetRecordsSize(s, i) + layoutNamedValueDeviceSize(devices);
 }
 
 // Whether two pair sets read the same, value by value.
@@ -135,7 +135,7 @@ uint32_t pairSet(LayoutWriter *w, uint32_t pos, const PairPosFormat1Subtable *s,
     const PairSetTable *set = s->pairSets ? &s->pairSets[i] : nullptr;
     const uint16_t count = set ? set->pairValueCount : 0;
     nameSetDevices(devices, s, i);
-    const uint32_t behind = IntExtValueDevices(w, pos, pos + pairSetRecordsSize(s, i), devices, true, status);
+    const uint32_t behind = IntExtValueDevices(w, pos, pos + pairSetRecordsSize(s, i), devices, status);
     if (*status)
         return behind;
     layoutPutU16(w, pos, count);
@@ -152,52 +152,22 @@ uint32_t pairSet(LayoutWriter *w, uint32_t pos, const PairPosFormat1Subtable *s,
 uint32_t pairSetsAndCoverage(LayoutWriter *w, uint32_t start, uint32_t pos, PairPosFormat1Subtable *s,
                              ValueDevicePlaces *devices, SfntStatus *status)
 {
-    const uint16_t n = s->pairSetCount;
-    // Each set keeps its own bytes, as read, where all of them fit: an edit
-    // of one pair then moves nothing else. Equal sets are written once only
-    // where copies would leave one out of reach.
-    uint64_t apart = pos - start;
-    for (uint16_t i = 0; i < n; ++i)
-        apart += pairSetSize(s, i, devices);
-    std::vector<uint16_t> same(n);
-    if (apart <= 0xFFFF)
-        for (uint16_t i = 0; i < n; ++i)
-            same[i] = i;
-    else
-        same = pairSetSharing(s);
-    // Parts in the usual order: the distinct sets as first used, the coverage.
-    std::vector<uint32_t> parts, sizes;
-    for (uint16_t i = 0; i < n; ++i)
-        if (same[i] == i) {
-            parts.push_back(i);
-            sizes.push_back(pairSetSize(s, i, devices));
-        }
-    const uint32_t coveragePart = n;
-    parts.push_back(coveragePart);
-    sizes.push_back(layoutCoverageSize(s->coverage));
-    std::vector<uint32_t> order(parts.size());
-    if (!layoutPartOrder(pos - start, sizes.data(), uint32_t(sizes.size()), order.data())) {
-        *status = SFNT_OFFSET_OVERFLOW;
-        return pos;
-    }
-    std::vector<uint32_t> placed(n, 0);
-    for (uint32_t k : order) {
-        const uint32_t part = parts[k];
-        if (part == coveragePart) {
-            pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
-            if (*status)
-                return pos;
-            continue;
-        }
-        placed[part] = pos;
-        pos = pairSet(w, pos, s, uint16_t(part), devices, status);
-        if (*status)
-            return pos;
-    }
-    for (uint16_t i = 0; i < n; ++i)
-        if (!layoutPutOffset(w, start + 10 + 2 * uint32_t(i), start, placed[same[i]], status))
-            return pos;
-    return pos;
+    std::vector<uint32_t> sizes(s->pairSetCount);
+    for (uint16_t i = 0; i < s->pairSetCount; ++i)
+        sizes[i] = pairSetSize(s, i, devices);
+    return layoutPlaceParts(
+        w, start, pos, sizes,
+        [s] {
+            const std::vector<uint16_t> same = pairSetSharing(s);
+            return std::vector<uint32_t>(same.begin(), same.end());
+        },
+        [w, s, devices](uint32_t part, uint32_t at, SfntStatus *failed) {
+            return pairSet(w, at, s, uint16_t(part), devices, failed);
+        },
+        [w, start](uint32_t i, uint32_t target, SfntStatus *failed) {
+            return layoutPutOffset(w, start + 10 + 2 * i, start, target, failed);
+        },
+        start + 2, s->coverage, &s->coverageOffset, status);
 }
 
 // The header and its offsets, then each distinct pair set once and the
@@ -248,7 +218,7 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
         }
     uint32_t behind = uint32_t(recordsEnd);
     if (!*status)
-        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
+        behind = IntExtValueDevices(w, start, behind, &devices, status);
     for (uint16_t i = 0; i < s->class1Count && !*status; ++i) {
         const Class2Record *row = s->class1Records ? s->class1Records[i] : nullptr;
         for (uint16_t k = 0; k < s->class2Count; ++k) {
@@ -349,7 +319,7 @@ uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, Sub
         layoutNameValueDevices(&devices, s->valueFormat, s->valueRecords[i]);
     uint32_t behind = recordsAt + records * valueSize(s->valueFormat);
     if (!*status)
-        behind = IntExtValueDevices(w, start, behind, &devices, true, status);
+        behind = IntExtValueDevices(w, start, behind, &devices, status);
     if (!*status) {
         if (format == 2)
             layoutPutU16(w, pos + 6, s->valueCount);

@@ -39,15 +39,32 @@ struct ValueDevicePlaces {
 // memory. Release with layoutFreeValueDevicePlaces, also on failure.
 SfntStatus layoutValueDevicePlaces(const ValueDeviceStore *store, ValueDevicePlaces *places);
 void layoutFreeValueDevicePlaces(ValueDevicePlaces *places);
+
+// The value format bits of the device words.
+constexpr uint16_t kLayoutValueDeviceBits = 0x00F0;
+// Calls use(word) with the place of every device word of the packed record
+// values (none when null) under valueFormat; Value is int16_t, or const
+// int16_t to read only.
+template <class Value, class Use> void layoutEachDeviceWord(uint16_t valueFormat, Value *values, Use use)
+{
+    int k = 0;
+    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
+        if (!(valueFormat & bit))
+            continue;
+        if (bit & kLayoutValueDeviceBits)
+            use(&values[k]);
+        ++k;
+    }
+}
+
 // Marks the tables that the device words of a packed record name.
 void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values);
-// Bytes of the tables marked, their marks cleared when clear.
-uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear);
-// The tables of the store (only those marked named when onlyNamed, whose
-// marks are then cleared) written from pos on, their offsets from start in
-// places, the others' offsets 0; the position behind them. 7023 when one
-// lies beyond a 16-bit offset.
-uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
+// Bytes of the tables marked; their marks are cleared.
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places);
+// The tables of the store marked named, their marks then cleared, written
+// from pos on, their offsets from start in places, the others' offsets 0;
+// the position behind them. 7023 when one lies beyond a 16-bit offset.
+uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places,
                             SfntStatus *status);
 
 // A packed value record under valueFormat, as written (no status); each
@@ -153,6 +170,69 @@ inline uint32_t layoutFinishPart(const LayoutWriter *w, uint32_t pos, SfntStatus
 {
     if (!*status)
         *status = w->status;
+    return pos;
+}
+
+// Writes the parts of the given sizes and the coverage behind pos, the
+// coverage last unless that would put a part out of reach of its offset from
+// start (coverageField kLayoutNoField: none), and gives the position behind
+// them. Each part keeps bytes of its own, as read, wherever all of them fit
+// in the usual order: an edit of one part then moves nothing else. Equal
+// parts are written once only where copies would leave one out of reach,
+// roots() then giving each part the first equal to it. write(part, pos,
+// status) writes a part at pos and gives its end; offset(i, target, status)
+// writes part i's offset to where it stands, false on failure.
+template <class Roots, class Write, class Offset>
+uint32_t layoutPlaceParts(LayoutWriter *w, uint32_t start, uint32_t pos, const std::vector<uint32_t> &partSizes,
+                          Roots roots, Write write, Offset offset, uint32_t coverageField,
+                          const CoverageTable *coverage, uint16_t *coverageOffset, SfntStatus *status)
+{
+    const uint32_t count = uint32_t(partSizes.size());
+    const uint32_t coveragePart = count;
+    const bool withCoverage = coverageField != kLayoutNoField;
+    const uint32_t coverageSize = withCoverage ? layoutCoverageSize(coverage) : 0;
+    uint64_t total = coverageSize;
+    for (uint32_t size : partSizes)
+        total += size;
+    const uint64_t last = withCoverage ? coverageSize : count ? partSizes[count - 1] : 0;
+    const bool apart = uint64_t(pos - start) + total - last <= 0xFFFF;
+    std::vector<uint32_t> root(count);
+    if (apart)
+        for (uint32_t i = 0; i < count; ++i)
+            root[i] = i;
+    else
+        root = roots();
+    // Parts in the usual order: the distinct ones as first used, the coverage.
+    std::vector<uint32_t> parts, sizes;
+    for (uint32_t i = 0; i < count; ++i)
+        if (root[i] == i) {
+            parts.push_back(i);
+            sizes.push_back(partSizes[i]);
+        }
+    if (withCoverage) {
+        parts.push_back(coveragePart);
+        sizes.push_back(coverageSize);
+    }
+    std::vector<uint32_t> order(parts.size());
+    if (!layoutPartOrder(pos - start, sizes.data(), uint32_t(sizes.size()), order.data())) {
+        *status = SFNT_OFFSET_OVERFLOW;
+        return pos;
+    }
+    std::vector<uint32_t> placed(count, 0);
+    for (uint32_t k : order) {
+        const uint32_t part = parts[k];
+        if (part == coveragePart)
+            pos = layoutPlaceCoverage(w, coverageField, start, pos, coverage, coverageOffset, status);
+        else {
+            placed[part] = pos;
+            pos = write(part, pos, status);
+        }
+        if (*status)
+            return pos;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!offset(i, placed[root[i]], status))
+            return pos;
     return pos;
 }
 

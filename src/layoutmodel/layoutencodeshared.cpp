@@ -186,30 +186,18 @@ int deviceIndex(const ValueDevicePlaces *places, int16_t word)
     return n - 1;
 }
 
-template <class Use> void eachDeviceWord(uint16_t valueFormat, const int16_t *values, Use use)
-{
-    int k = 0;
-    for (uint16_t bit = 0x0001; values && bit <= 0x0080; bit <<= 1) {
-        if (!(valueFormat & bit))
-            continue;
-        if (bit >= 0x0010)
-            use(values[k]);
-        ++k;
-    }
-}
-
 } // namespace
 
 void layoutNameValueDevices(ValueDevicePlaces *places, uint16_t valueFormat, const int16_t *values)
 {
-    eachDeviceWord(valueFormat, values, [places](int16_t word) {
-        const int i = deviceIndex(places, word);
+    layoutEachDeviceWord(valueFormat, values, [places](const int16_t *word) {
+        const int i = deviceIndex(places, *word);
         if (i >= 0 && places->named)
             places->named[i] = 1;
     });
 }
 
-uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear)
+uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places)
 {
     uint32_t size = 0;
     for (uint16_t i = 0; places->named && i < places->store->count; ++i) {
@@ -221,13 +209,12 @@ uint32_t layoutNamedValueDeviceSize(ValueDevicePlaces *places, bool clear)
         if (d.deltaFormat != kVariationIndexFormat && d.endSize >= d.startSize)
             size += 2 * DeviceDeltaWordCount(uint32_t(d.endSize - d.startSize + 1), d.deltaFormat, &status);
         size += 6;
-        if (clear)
-            places->named[i] = 0;
+        places->named[i] = 0;
     }
     return size;
 }
 
-uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places, bool onlyNamed,
+uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, ValueDevicePlaces *places,
                             SfntStatus *status)
 {
     *status = SFNT_OK;
@@ -235,7 +222,7 @@ uint32_t IntExtValueDevices(LayoutWriter *w, uint32_t start, uint32_t pos, Value
         return pos;
     for (uint16_t i = 0; i < places->store->count; ++i) {
         places->offsets[i] = 0;
-        if (onlyNamed && !places->named[i])
+        if (!places->named[i])
             continue;
         places->named[i] = 0;
         if (pos < start || pos - start > 0xFFFF) {
@@ -503,52 +490,16 @@ uint32_t layoutPlaceShared(LayoutWriter *w, uint32_t start, uint32_t pos, const 
                            const CoverageTable *coverage, uint16_t *coverageOffset, SfntStatus *status,
                            const uint32_t *bases)
 {
-    const uint32_t count = uint32_t(shared.first.size());
-    const uint32_t coveragePart = count;
-    const bool withCoverage = coverageField != kLayoutNoField;
-    const uint32_t coverageSize = withCoverage ? layoutCoverageSize(coverage) : 0;
-    // Each part keeps bytes of its own, as read, wherever all of them fit in
-    // the usual order: an edit of one part then moves nothing else. Equal
-    // parts are written once only where copies would leave one out of reach.
-    uint64_t total = coverageSize;
-    for (uint32_t i = 0; i < count; ++i)
-        total += shared.size[i];
-    const uint64_t last = withCoverage ? coverageSize : count ? shared.size[count - 1] : 0;
-    const bool apart = uint64_t(pos - start) + total - last <= 0xFFFF;
-    std::vector<uint32_t> root(count);
-    std::vector<uint32_t> parts, sizes;
-    for (uint32_t i = 0; i < count; ++i) {
-        root[i] = apart ? i : shared.first[i];
-        if (root[i] == i) {
-            parts.push_back(i);
-            sizes.push_back(shared.size[i]);
-        }
-    }
-    if (withCoverage) {
-        parts.push_back(coveragePart);
-        sizes.push_back(coverageSize);
-    }
-    std::vector<uint32_t> order(parts.size());
-    if (!layoutPartOrder(pos - start, sizes.data(), uint32_t(sizes.size()), order.data())) {
-        *status = SFNT_OFFSET_OVERFLOW;
-        return pos;
-    }
-    std::vector<uint32_t> placed(count, 0);
-    for (uint32_t k : order) {
-        const uint32_t part = parts[k];
-        if (part == coveragePart) {
-            pos = layoutPlaceCoverage(w, coverageField, start, pos, coverage, coverageOffset, status);
-            if (*status)
-                return pos;
-            continue;
-        }
-        placed[part] = pos;
-        pos = layoutPutBytes(w, pos, shared.bytes.data() + shared.at[part], shared.size[part]);
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        if (!layoutPutOffset(w, fields[i], bases ? bases[i] : start, placed[root[i]], status,
-                             offsets ? offsets[i] : nullptr))
-            return pos;
+    pos = layoutPlaceParts(
+        w, start, pos, shared.size, [&shared] { return shared.first; },
+        [w, &shared](uint32_t part, uint32_t at, SfntStatus *) {
+            return layoutPutBytes(w, at, shared.bytes.data() + shared.at[part], shared.size[part]);
+        },
+        [w, start, fields, offsets, bases](uint32_t i, uint32_t target, SfntStatus *failed) {
+            return layoutPutOffset(w, fields[i], bases ? bases[i] : start, target, failed,
+                                   offsets ? offsets[i] : nullptr);
+        },
+        coverageField, coverage, coverageOffset, status);
     return layoutFinishPart(w, pos, status);
 }
 

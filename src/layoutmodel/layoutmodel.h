@@ -218,6 +218,9 @@ struct LayoutTable {
 struct ValueDeviceStore {
     uint16_t count;
     DeviceTable *devices; // count
+    // Non-zero words as read whose table would lie past the table's end: no
+    // bytes to keep, so they hold 0, and the reader is told.
+    uint32_t pastEnd;
 };
 
 struct SinglePosSubtable {

@@ -314,7 +314,8 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
     // once behind the records of a subtable, but behind each pair set that
     // names it, since pair set records count their offsets from the set; a
     // table no record names is not written.
-    const ValueDeviceStore devices{2, a.of<DeviceTable>({{0, 3, 0x8000, nullptr}, {11, 12, 1, a.of<uint16_t>({0x4000})}})};
+    const ValueDeviceStore devices{
+        2, a.of<DeviceTable>({{0, 3, 0x8000, nullptr}, {11, 12, 1, a.of<uint16_t>({0x4000})}}), 0};
     auto *pos2 = a.make<SinglePosSubtable>();
     pos2->coverage = a.coveragePtr({5, 6});
     pos2->valueFormat = 0x0044;

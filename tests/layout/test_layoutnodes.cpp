@@ -1,9 +1,12 @@
+#include "layoutfixture.h"
 #include "nodefixtures.h"
+#include "qzovfflayouttablenode.h"
 #include "qzovfflayoutlists.h"
 #include "qzovfflayoutscripts.h"
 #include "qzovffvalue.h"
 
 #include <QByteArray>
+#include <string>
 #include <vector>
 
 namespace {
@@ -243,4 +246,74 @@ TEST(LayoutScriptList, StoresEditsAndRefusesGrownCounts)
     // The offsets are the encoder's; the store never writes them.
     EXPECT_EQ(s.records[0].script.defaultLangSysOffset, 4);
     EXPECT_EQ(s.langs[0].langSys.lookupOrderOffset, 0);
+}
+
+// ---- the table node
+
+namespace {
+
+// A single adjustment format 1 of glyph 30 whose one value is an x placement
+// device offset: the raw word given, or to a table of one delta, or to the
+// last 4 bytes of the subtable, too few for a device table.
+SubtableWriter singleDevice(uint16_t word = 0, bool cutOff = false)
+{
+    return [word, cutOff](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({0x0010});
+        if (word)
+            a.w({word});
+        else
+            a.off(s + "d", s);
+        coverage1(a, s + "c", {30});
+        a.label(s + "d").w({11, 11});
+        if (!cutOff)
+            a.w({1, 0x4000});
+    };
+}
+
+// A pair adjustment format 1 of glyph 30 then 31, both values device offsets
+// of the words given.
+SubtableWriter pairDevices(uint16_t first, uint16_t second)
+{
+    return [first, second](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({0x0010, 0x0020, 1}).off(s + "p", s);
+        coverage1(a, s + "c", {30});
+        a.label(s + "p").w({1, 31, first, second});
+    };
+}
+
+} // namespace
+
+TEST(LayoutTableNode, DeviceOffsetsPastTheTableAreToldWithTheFirstPlace)
+{
+    const struct {
+        const char *name;
+        std::vector<LookupSpec> lookups;
+        std::string warning; // empty: none
+    } cases[] = {
+        {"device tables in the table", {{1, 0, {singleDevice(0)}}, {2, 0, {pairDevices(0, 0)}}}, ""},
+        {"one single adjustment", {{1, 0, {singleDevice(0xFFF0)}}},
+         "[WARNING] A device offset of a value record in the 'GPOS' table leads past its end (in lookup 0, "
+         "subtable 0); it is written as 0."},
+        {"pairs, and a table cut off by the end",
+         {{1, 0, {singleDevice(0)}},
+          {2, 0, {pairDevices(0, 0), pairDevices(0xFFF0, 0xFFF2)}},
+          {1, 0, {singleDevice(0, true)}}},
+         "[WARNING] 3 device offsets of value records in the 'GPOS' table lead past its end (the first in lookup 1, "
+         "subtable 1); they are written as 0."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = layoutTable(c.lookups).bytes();
+        QZOVffLayoutTableNode node(nullptr, "GPOS", 0);
+        StdoutCapture out;
+        ASSERT_EQ(node.decode(bytes.data(), uint32_t(bytes.size())), 0) << out.take();
+        const std::string posted = out.take();
+        if (c.warning.empty()) {
+            EXPECT_EQ(posted.find("[WARNING] "), std::string::npos) << posted;
+            continue;
+        }
+        const size_t at = posted.find(c.warning + "\n");
+        EXPECT_NE(at, std::string::npos) << posted;
+        EXPECT_EQ(at, posted.rfind("[WARNING] ")) << posted;
+    }
 }
