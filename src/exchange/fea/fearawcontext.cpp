@@ -107,7 +107,11 @@ bool glyphRules(const uint8_t *bytes, size_t length, bool chained, std::vector<R
         if (set.failed || !sfntFits(&set, size_t(ruleCount) * 2))
             return false;
         for (uint32_t r = 0; r < ruleCount; ++r) {
-            SfntCursor rule = sfntCursor(bytes, length, size_t(setOffset) + sfntU16(&set));
+            // A null rule offset is no rule, as the layout model reads it.
+            const uint16_t ruleOffset = sfntU16(&set);
+            if (!ruleOffset)
+                continue;
+            SfntCursor rule = sfntCursor(bytes, length, size_t(setOffset) + ruleOffset);
             if (!spend(budget, 4))
                 return false;
             RawRule out;

@@ -57,6 +57,16 @@ void contextGlyphRules(LayoutAsm &a, const std::string &s)
     a.label(s + "b").w({2, 0, 7});
 }
 
+// Context format 1 for glyph 2: a null rule offset, then input 2 5
+// applying lookup 1 at position 1.
+void nullRuleOffset(LayoutAsm &a, const std::string &s)
+{
+    a.w({1}).off(s + "c", s).w({1}).off(s + "r", s);
+    coverage(a, s + "c", {2});
+    a.label(s + "r").w({2, 0}).off(s + "a", s + "r");
+    a.label(s + "a").w({2, 1, 5, 1, 1});
+}
+
 // Coverage rules of context format 3: [1 2] then 3, the lookup at position 1.
 SubtableWriter contextCoverageRule(uint16_t lookup = 1)
 {
@@ -89,6 +99,7 @@ TEST(FeaLeftOut, ContextSubtablesKeptAsBytesBecomeGlyphRules)
          "than their positions: the file applies them in the order of the positions\n"},
         {false, 5, contextCoverageRule(), "    sub [\\g1 \\g2]' \\g3' lookup GSUB_LOOKUP_00001 ;\n"},
         {true, 7, contextCoverageRule(), "    pos [\\g1 \\g2]' \\g3' lookup GPOS_LOOKUP_00001 ;\n"},
+        {false, 5, nullRuleOffset, "    sub \\g2' \\g5' lookup GSUB_LOOKUP_00001 ;\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.gpos ? "GPOS " : "GSUB ") + std::to_string(c.type));
