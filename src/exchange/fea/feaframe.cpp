@@ -103,6 +103,47 @@ bool feaPutLookup(FILE *file, uint16_t kind, uint32_t index, uint32_t lookupCoun
     return true;
 }
 
+uint32_t feaPutLookupsAt(FILE *file, uint16_t kind, uint32_t position, const SequenceLookupRecord *records,
+                         uint32_t count, const LookupListTable *lookups, bool all)
+{
+    const uint32_t lookupCount = lookups ? lookups->lookupCount : 0;
+    uint32_t written = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        if (records[r].sequenceIndex != position)
+            continue;
+        if (file ? feaPutLookup(file, kind, records[r].lookupListIndex, lookupCount, "lookup %s ")
+                 : records[r].lookupListIndex < lookupCount)
+            ++written;
+        if (!all)
+            break;
+    }
+    return written;
+}
+
+uint32_t feaLookupsWritten(uint16_t kind, uint32_t positions, const SequenceLookupRecord *records, uint32_t count,
+                           const LookupListTable *lookups, bool all)
+{
+    uint32_t written = 0;
+    for (uint32_t p = 0; p < positions; ++p)
+        written += feaPutLookupsAt(nullptr, kind, p, records, count, lookups, all);
+    return written;
+}
+
+bool feaLookupPastList(const SequenceLookupRecord *records, uint32_t count, const LookupListTable *lookups)
+{
+    const uint32_t lookupCount = lookups ? lookups->lookupCount : 0;
+    for (uint32_t r = 0; r < count; ++r)
+        if (records[r].lookupListIndex >= lookupCount)
+            return true;
+    return false;
+}
+
+void feaSayLookupPastList(FILE *file, uint16_t kind, uint32_t L, uint32_t S)
+{
+    feaLoss(file, "subtable %u of lookup %s_LOOKUP_%05u applies a lookup past the lookup list: that is left out", S,
+            kind == 2 ? "GPOS" : "GSUB", L);
+}
+
 void feaNote(FILE *file, const char *format, ...)
 {
     fputs("# ", file);

@@ -68,17 +68,35 @@ void nullRuleOffset(LayoutAsm &a, const std::string &s)
 }
 
 // Coverage rules of context format 3: [1 2] then 3, the lookup at position 1.
-SubtableWriter contextCoverageRule(uint16_t lookup = 1)
+SubtableWriter contextCoverageRule(uint16_t lookup = 1, uint16_t position = 1)
 {
-    return [lookup](LayoutAsm &a, const std::string &s) {
-        a.w({3, 2, 1}).off(s + "c0", s).off(s + "c1", s).w({1, lookup});
+    return [lookup, position](LayoutAsm &a, const std::string &s) {
+        a.w({3, 2, 1}).off(s + "c0", s).off(s + "c1", s).w({position, lookup});
         coverage(a, s + "c0", {1, 2});
         coverage(a, s + "c1", {3});
     };
 }
 
+// Chaining format 3 of input 1 alone, one lookup record.
+SubtableWriter chainCoverageRule(uint16_t lookup, uint16_t position)
+{
+    return [lookup, position](LayoutAsm &a, const std::string &s) {
+        a.w({3, 0, 1}).off(s + "c", s).w({0, 1, position, lookup});
+        coverage(a, s + "c", {1});
+    };
+}
+
 TEST(FeaLeftOut, ContextSubtablesKeptAsBytesBecomeGlyphRules)
 {
+    // A rule whose every record writes nothing (a position past its glyphs,
+    // a lookup past the list) calls no lookup: the compiler takes it only
+    // as an ignore rule, which applies nothing as well.
+    const std::string outside = "# subtable 0 of lookup GSUB_LOOKUP_00000 applies a lookup past the glyphs it "
+                                "matches: that is left out\n";
+    const auto pastList = [](const char *table) {
+        return std::string("# subtable 0 of lookup ") + table +
+               "_LOOKUP_00000 applies a lookup past the lookup list: that is left out\n";
+    };
     const struct {
         bool gpos;
         uint16_t type;
@@ -100,6 +118,12 @@ TEST(FeaLeftOut, ContextSubtablesKeptAsBytesBecomeGlyphRules)
         {false, 5, contextCoverageRule(), "    sub [\\g1 \\g2]' \\g3' lookup GSUB_LOOKUP_00001 ;\n"},
         {true, 7, contextCoverageRule(), "    pos [\\g1 \\g2]' \\g3' lookup GPOS_LOOKUP_00001 ;\n"},
         {false, 5, nullRuleOffset, "    sub \\g2' \\g5' lookup GSUB_LOOKUP_00001 ;\n"},
+        {false, 5, contextCoverageRule(1, 2), "    ignore sub [\\g1 \\g2]' \\g3' ;\n" + outside},
+        {false, 5, contextCoverageRule(5, 1), "    ignore sub [\\g1 \\g2]' \\g3' ;\n" + pastList("GSUB")},
+        {false, 6, chainCoverageRule(1, 1), "    ignore sub [\\g1 ]' ;\n"},
+        {false, 6, chainCoverageRule(5, 0), "    ignore sub [\\g1 ]' ;\n" + pastList("GSUB")},
+        {true, 8, chainCoverageRule(1, 1), "    ignore pos  [\\g1 ]' ;\n"},
+        {true, 8, chainCoverageRule(5, 0), "    ignore pos  [\\g1 ]' ;\n" + pastList("GPOS")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.gpos ? "GPOS " : "GSUB ") + std::to_string(c.type));
