@@ -13,6 +13,7 @@
 #include "sfntname.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -751,6 +752,50 @@ void writeLookupFlag(FILE *file, const char *table, uint32_t i, const LookupTabl
     fputs(";\n", file);
 }
 
+// Writes what dump writes into text (for the caller to free); false when
+// that cannot be done. A pass whose stream fails on closing loses its text,
+// and the losses it said are taken back, so that the caller's pass straight
+// into the file says each once.
+template <class Dump>
+bool writeAside(const Dump &dump, char **text, size_t *length)
+{
+    *text = nullptr;
+    *length = 0;
+    FILE *aside = open_memstream(text, length);
+    if (!aside)
+        return false;
+    const size_t losses = g_losses ? g_losses->size() : 0, leftOut = g_leftOut.size();
+    dump(aside);
+    if (fclose(aside) == 0)
+        return true;
+    if (g_losses)
+        g_losses->erase(g_losses->begin() + std::ptrdiff_t(losses), g_losses->end());
+    g_leftOut.erase(g_leftOut.begin() + std::ptrdiff_t(leftOut), g_leftOut.end());
+    free(*text);
+    *text = nullptr;
+    *length = 0;
+    return false;
+}
+
+// Compilers take no call of a lookup without rules (feaLib stops, others
+// point at no lookup): one rule that changes nothing keeps it.
+void keepRulelessLookup(FILE *file, uint16_t kind, const FeaGlyphs &glyphs)
+{
+    uint32_t any = 0;
+    while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
+        ++any;
+    fputs("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n", file);
+    fputs(kind == 2 ? "    pos " : "    sub ", file);
+    feaPutGlyph(file, glyphs, any);
+    if (kind == 2) {
+        fputs(" <0 0 0 0>;\n", file);
+    } else {
+        fputs(" by ", file);
+        feaPutGlyph(file, glyphs, any);
+        fputs(";\n", file);
+    }
+}
+
 void BlockWriter::writeBlock(uint32_t i)
 {
     const uint16_t kind = info->kind;
@@ -805,16 +850,13 @@ void BlockWriter::writeBlock(uint32_t i)
         // Without memory for that, it is taken to hold rules.
         char *text = nullptr;
         size_t length = 0;
-        FILE *aside = open_memstream(&text, &length);
         auto dump = [&](FILE *into) {
             if (kind == 2)
                 dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, sub, glyphs, into);
             else
                 dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, sub, glyphs, into);
         };
-        if (aside)
-            dump(aside);
-        const bool written = aside && fclose(aside) == 0;
+        const bool written = writeAside(dump, &text, &length);
         const bool rules = !written || holdsRule(text, length);
         // The compiler puts glyph pairs before class pairs and starts a
         // class pair subtable at a break: a break only between two class
@@ -830,23 +872,8 @@ void BlockWriter::writeBlock(uint32_t i)
         rulesBefore = rulesBefore || rules;
         classPairsBefore = classPairsBefore || (classPairs && rules);
     }
-    // Compilers take no call of a lookup without rules (feaLib stops, others
-    // point at no lookup): one rule that changes nothing keeps it.
-    if (lookup.subTableCount && !rulesBefore) {
-        uint32_t any = 0;
-        while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
-            ++any;
-        fputs("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n", file);
-        fputs(kind == 2 ? "    pos " : "    sub ", file);
-        feaPutGlyph(file, glyphs, any);
-        if (kind == 2) {
-            fputs(" <0 0 0 0>;\n", file);
-        } else {
-            fputs(" by ", file);
-            feaPutGlyph(file, glyphs, any);
-            fputs(";\n", file);
-        }
-    }
+    if (lookup.subTableCount && !rulesBefore)
+        keepRulelessLookup(file, kind, glyphs);
     fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
 }
 
