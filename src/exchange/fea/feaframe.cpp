@@ -823,7 +823,18 @@ void BlockWriter::writeBlock(uint32_t i)
     uint16_t unwrapped = lookup.lookupType;
     if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
         writeLookupFlag(file, table, i, lookup);
-        feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
+        // Written aside, as the subtables below, to see whether it holds a rule.
+        char *text = nullptr;
+        size_t length = 0;
+        const auto merged = [&](FILE *into) { feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, into); };
+        const bool written = writeAside(merged, &text, &length);
+        if (written)
+            fwrite(text, 1, length, file);
+        else
+            merged(file);
+        if (written && !holdsRule(text, length))
+            keepRulelessLookup(file, kind, glyphs);
+        free(text);
         fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
         return;
     }

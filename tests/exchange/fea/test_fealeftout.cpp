@@ -212,6 +212,31 @@ TEST(FeaLeftOut, WhatTheExportLeavesOutIsNotedAndBreaksStandOnlyBetweenRules)
     EXPECT_EQ(out.find("nknown"), std::string::npos) << out;
 }
 
+// A mark attachment lookup of two subtables is written merged; when its
+// only mark cannot stand in the file, it keeps a rule that changes nothing.
+TEST(FeaLeftOut, AMergedMarkLookupWithoutRulesKeepsARuleThatChangesNothing)
+{
+    // Mark 3 on base 1.
+    const SubtableWriter markBase = [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "m", s).off(s + "b", s).w({1}).off(s + "ma", s).off(s + "ba", s);
+        coverage(a, s + "m", {3});
+        coverage(a, s + "b", {1});
+        a.label(s + "ma").w({1, 0}).off(s + "a", s + "ma");
+        a.label(s + "a").w({1, 5, 500});
+        a.label(s + "ba").w({1}).off(s + "b0", s + "ba");
+        a.label(s + "b0").w({1, 250, 700});
+    };
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {}}}, {{"mark", {0}}}, {{4, 0, {markBase, markBase}}}), true);
+    ASSERT_EQ(d.rc, 0);
+    Names names(4);
+    names.rename(3, "-x");
+    const std::string body = lookupBody(lookupText(d, names.glyphs()), "GPOS", 0);
+    EXPECT_NE(body.find("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n"
+                        "    pos \\g0 <0 0 0 0>;\n"),
+              std::string::npos)
+        << body;
+}
+
 TEST(FeaLeftOut, ChainingPositioningClassRulesAreWrittenAsTheyStand)
 {
     // Input classes: glyph 1 class 1, glyph 2 class 2; backtrack class 1 =
