@@ -89,17 +89,6 @@ void classStatement(FILE *file, const ExpandedClassDef *e, int32_t c, const char
     feaClassStatement(file, head, members.glyphs, members.count, glyphs);
 }
 
-void putLookupsAt(FILE *file, uint16_t kind, uint32_t position, const SequenceLookupRecord *records, uint32_t count,
-                  const LookupListTable *lookups, bool firstOnly)
-{
-    for (uint32_t r = 0; r < count; ++r)
-        if (records[r].sequenceIndex == position) {
-            feaPutLookup(file, kind, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, "lookup %s ");
-            if (firstOnly)
-                return;
-        }
-}
-
 void coverageList(FILE *file, const std::vector<uint16_t> &list, const char *close, const FeaGlyphs &glyphs)
 {
     fputs(" [", file);
@@ -144,6 +133,7 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
         classStatement(file, e, 0, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
     for (int32_t c = 1; c <= e->maxClass; ++c)
         classStatement(file, e, c, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
+    bool past = false;
     for (uint32_t j = 0; j < st->classSetCount; ++j) {
         if (!st->classSetOffsets[j])
             continue;
@@ -155,17 +145,24 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
                 lost = lost || feaEmptiedClass(emptied, rule.inputClasses[m - 1]);
             if (lost)
                 continue;
+            past = past || feaLookupPastList(rule.lookupRecords, rule.lookupCount, lookups);
+            const uint32_t positions = rule.glyphCount > 1 ? rule.glyphCount : 1;
             // A rule that applies nothing only stops later rules from matching.
-            fprintf(file, rule.lookupCount ? "    pos @cc_%u_%u_match_%u' " : "    ignore pos @cc_%u_%u_match_%u' ", L,
-                    S, j);
-            putLookupsAt(file, 2, 0, rule.lookupRecords, rule.lookupCount, lookups, false);
+            fprintf(file,
+                    feaLookupsWritten(2, positions, rule.lookupRecords, rule.lookupCount, lookups, true)
+                        ? "    pos @cc_%u_%u_match_%u' "
+                        : "    ignore pos @cc_%u_%u_match_%u' ",
+                    L, S, j);
+            feaPutLookupsAt(file, 2, 0, rule.lookupRecords, rule.lookupCount, lookups, true);
             for (uint32_t m = 1; m < rule.glyphCount; ++m) {
                 fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[m - 1]);
-                putLookupsAt(file, 2, m, rule.lookupRecords, rule.lookupCount, lookups, false);
+                feaPutLookupsAt(file, 2, m, rule.lookupRecords, rule.lookupCount, lookups, true);
             }
             fputs(";\n", file);
         }
     }
+    if (past)
+        feaSayLookupPastList(file, 2, L, S);
     FreeExpandedClassDef(&e);
 }
 
@@ -208,14 +205,17 @@ void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *l
     std::vector<std::vector<uint16_t>> back, input, ahead;
     if (!feaChainCoveragesKept(file, st, glyphs, back, input, ahead))
         return;
-    fputs(st->posCount ? "    pos " : "    ignore pos ", file);
+    const uint32_t calls = feaLookupsWritten(2, st->inputGlyphCount, st->posLookupRecords, st->posCount, lookups, true);
+    fputs(calls ? "    pos " : "    ignore pos ", file);
     for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
         coverageList(file, back[b], "] ", glyphs);
     for (uint32_t k = 0; k < st->inputGlyphCount; ++k) {
         coverageList(file, input[k], "]' ", glyphs);
-        putLookupsAt(file, 2, k, st->posLookupRecords, st->posCount, lookups, false);
+        feaPutLookupsAt(file, 2, k, st->posLookupRecords, st->posCount, lookups, true);
     }
     for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
         coverageList(file, ahead[a], "] ", glyphs);
     fputs(";\n", file);
+    if (feaLookupPastList(st->posLookupRecords, st->posCount, lookups))
+        feaSayLookupPastList(file, 2, L, S);
 }

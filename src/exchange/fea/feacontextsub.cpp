@@ -11,17 +11,6 @@
 
 namespace {
 
-void lookupAt(FILE *file, uint32_t position, const SequenceLookupRecord *records, uint32_t count,
-              const LookupListTable *lookups, bool all, const char *format, uint16_t kind = 1)
-{
-    for (uint32_t r = 0; r < count; ++r)
-        if (records[r].sequenceIndex == position) {
-            feaPutLookup(file, kind, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, format);
-            if (!all)
-                return;
-        }
-}
-
 // Whether a position of the rule applies more lookups than its first, which
 // a chaining rule leaves out.
 bool severalAtOnePosition(const SequenceLookupRecord *records, uint32_t count)
@@ -92,6 +81,7 @@ void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *look
         feaClassStatement(file, head, members, n, glyphs);
     }
     free(members);
+    bool past = false;
     for (uint32_t k = 0; k < st->classSetCount; ++k) {
         if (!st->classSetOffsets[k])
             continue;
@@ -103,17 +93,24 @@ void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *look
                 lost = lost || feaEmptiedClass(emptied, rule.inputClasses[p - 1]);
             if (lost)
                 continue;
+            past = past || feaLookupPastList(rule.lookupRecords, rule.lookupCount, lookups);
+            const uint32_t positions = rule.glyphCount > 1 ? rule.glyphCount : 1;
             // A rule that applies nothing only stops later rules from matching.
-            fprintf(file, rule.lookupCount ? "    sub @cc_%u_%u_match_%u' " : "    ignore sub @cc_%u_%u_match_%u' ",
+            fprintf(file,
+                    feaLookupsWritten(1, positions, rule.lookupRecords, rule.lookupCount, lookups, true)
+                        ? "    sub @cc_%u_%u_match_%u' "
+                        : "    ignore sub @cc_%u_%u_match_%u' ",
                     L, S, k);
-            lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, true, "lookup %s ");
+            feaPutLookupsAt(file, 1, 0, rule.lookupRecords, rule.lookupCount, lookups, true);
             for (uint32_t p = 1; p < rule.glyphCount; ++p) {
                 fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[p - 1]);
-                lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, true, "lookup %s ");
+                feaPutLookupsAt(file, 1, p, rule.lookupRecords, rule.lookupCount, lookups, true);
             }
             fputs(";\n", file);
         }
     }
+    if (past)
+        feaSayLookupPastList(file, 1, L, S);
     fflush(file);
     FreeExpandedClassDef(&e);
 }
@@ -259,7 +256,8 @@ int chainPatternRules(uint32_t L, uint32_t S, const LookupListTable *lookups, co
 }
 
 // GSUB (kind 1) keeps the first lookup at a position, GPOS every one.
-void dumpChainSubClassRule2fea(uint16_t kind, const ChainContextClassRule &rule, uint32_t L, uint32_t S,
+// Whether the rule was written (not lost with an emptied class).
+bool dumpChainSubClassRule2fea(uint16_t kind, const ChainContextClassRule &rule, uint32_t L, uint32_t S,
                                const uint16_t *firstGlyphs, int32_t firstCount, const LookupListTable *lookups,
                                const std::vector<bool> emptied[3], const FeaGlyphs &glyphs, FILE *file)
 {
@@ -271,9 +269,14 @@ void dumpChainSubClassRule2fea(uint16_t kind, const ChainContextClassRule &rule,
     for (uint32_t a = 0; a < rule.lookaheadGlyphCount; ++a)
         lost = lost || feaEmptiedClass(emptied[2], rule.lookaheadClasses[a]);
     if (lost)
-        return;
+        return false;
     const char *verb = kind == 2 ? "pos" : "sub";
-    fprintf(file, rule.lookupCount ? "\n    %s " : "\n    ignore %s ", verb);
+    const uint32_t positions = rule.inputGlyphCount > 1 ? rule.inputGlyphCount : 1;
+    fprintf(file,
+            feaLookupsWritten(kind, positions, rule.lookupRecords, rule.lookupCount, lookups, kind == 2)
+                ? "\n    %s "
+                : "\n    ignore %s ",
+            verb);
     for (uint32_t b = rule.backtrackGlyphCount; b-- > 0;)
         fprintf(file, "@cc_%u_%u_back_%u ", L, S, rule.backtrackClasses[b]);
     fputc('[', file);
@@ -282,15 +285,16 @@ void dumpChainSubClassRule2fea(uint16_t kind, const ChainContextClassRule &rule,
         fputc(' ', file);
     }
     fputs("]' ", file);
-    lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, kind == 2, "lookup %s ", kind);
+    feaPutLookupsAt(file, kind, 0, rule.lookupRecords, rule.lookupCount, lookups, kind == 2);
     for (uint32_t p = 1; p < rule.inputGlyphCount; ++p) {
         fprintf(file, "@cc_%u_%u_input_%u' ", L, S, rule.inputClasses[p - 1]);
-        lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, kind == 2, "lookup %s ", kind);
+        feaPutLookupsAt(file, kind, p, rule.lookupRecords, rule.lookupCount, lookups, kind == 2);
     }
     for (uint32_t a = 0; a < rule.lookaheadGlyphCount; ++a)
         fprintf(file, "@cc_%u_%u_ahead_%u ", L, S, rule.lookaheadClasses[a]);
     fputs(";\n\n", file);
     fflush(file);
+    return true;
 }
 
 } // namespace
@@ -327,7 +331,7 @@ void feaChainClassRules2fea(uint16_t kind, uint32_t L, uint32_t S, const LookupL
     // The input class of every glyph, so that a set's first position lists
     // only the covered glyphs of its own class.
     uint16_t *inputClass = static_cast<uint16_t *>(calloc(65536, sizeof(uint16_t)));
-    bool several = false;
+    bool several = false, past = false;
     if (defs[1] && inputClass)
         for (int32_t i = 0; i < defs[1]->numGIDs; ++i)
             inputClass[defs[1]->pGIDs[i]] = defs[1]->pClassValues[i];
@@ -340,12 +344,15 @@ void feaChainClassRules2fea(uint16_t kind, uint32_t L, uint32_t S, const LookupL
             continue;
         const ChainContextClassSet &set = st->chainClassSets[k];
         for (uint32_t r = 0; r < set.ruleCount; ++r) {
-            dumpChainSubClassRule2fea(kind, set.rules[r], L, S, first, n, lookups, emptied, glyphs, file);
+            if (dumpChainSubClassRule2fea(kind, set.rules[r], L, S, first, n, lookups, emptied, glyphs, file))
+                past = past || feaLookupPastList(set.rules[r].lookupRecords, set.rules[r].lookupCount, lookups);
             several = several || severalAtOnePosition(set.rules[r].lookupRecords, set.rules[r].lookupCount);
         }
     }
     if (several && kind == 1)
         sayLaterLookupsLost(file, L, S);
+    if (past)
+        feaSayLookupPastList(file, kind, L, S);
     free(inputClass);
     free(first);
     free(coverage);
@@ -397,16 +404,19 @@ void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTab
     std::vector<std::vector<uint16_t>> back, input, ahead;
     if (!feaChainCoveragesKept(file, st, glyphs, back, input, ahead))
         return;
-    fputs(st->substCount ? "    sub " : "    ignore sub ", file);
+    const uint32_t calls = feaLookupsWritten(1, st->inputGlyphCount, st->substLookupRecords, st->substCount, lookups, false);
+    fputs(calls ? "    sub " : "    ignore sub ", file);
     for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
         coverageItem(file, back[b], "] ", glyphs);
     for (uint32_t i = 0; i < st->inputGlyphCount; ++i) {
         coverageItem(file, input[i], "]' ", glyphs);
-        lookupAt(file, i, st->substLookupRecords, st->substCount, lookups, false, "lookup %s ");
+        feaPutLookupsAt(file, 1, i, st->substLookupRecords, st->substCount, lookups, false);
     }
     for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
         coverageItem(file, ahead[a], "] ", glyphs);
     fputs(";\n", file);
     if (severalAtOnePosition(st->substLookupRecords, st->substCount))
         sayLaterLookupsLost(file, L, S);
+    if (feaLookupPastList(st->substLookupRecords, st->substCount, lookups))
+        feaSayLookupPastList(file, 1, L, S);
 }

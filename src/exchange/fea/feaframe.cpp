@@ -13,6 +13,7 @@
 #include "sfntname.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -101,6 +102,47 @@ bool feaPutLookup(FILE *file, uint16_t kind, uint32_t index, uint32_t lookupCoun
     snprintf(name, sizeof name, "%s_LOOKUP_%05u", table, index);
     fprintf(file, format, name);
     return true;
+}
+
+uint32_t feaPutLookupsAt(FILE *file, uint16_t kind, uint32_t position, const SequenceLookupRecord *records,
+                         uint32_t count, const LookupListTable *lookups, bool all)
+{
+    const uint32_t lookupCount = lookups ? lookups->lookupCount : 0;
+    uint32_t written = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        if (records[r].sequenceIndex != position)
+            continue;
+        if (file ? feaPutLookup(file, kind, records[r].lookupListIndex, lookupCount, "lookup %s ")
+                 : records[r].lookupListIndex < lookupCount)
+            ++written;
+        if (!all)
+            break;
+    }
+    return written;
+}
+
+uint32_t feaLookupsWritten(uint16_t kind, uint32_t positions, const SequenceLookupRecord *records, uint32_t count,
+                           const LookupListTable *lookups, bool all)
+{
+    uint32_t written = 0;
+    for (uint32_t p = 0; p < positions; ++p)
+        written += feaPutLookupsAt(nullptr, kind, p, records, count, lookups, all);
+    return written;
+}
+
+bool feaLookupPastList(const SequenceLookupRecord *records, uint32_t count, const LookupListTable *lookups)
+{
+    const uint32_t lookupCount = lookups ? lookups->lookupCount : 0;
+    for (uint32_t r = 0; r < count; ++r)
+        if (records[r].lookupListIndex >= lookupCount)
+            return true;
+    return false;
+}
+
+void feaSayLookupPastList(FILE *file, uint16_t kind, uint32_t L, uint32_t S)
+{
+    feaLoss(file, "subtable %u of lookup %s_LOOKUP_%05u applies a lookup past the lookup list: that is left out", S,
+            kind == 2 ? "GPOS" : "GSUB", L);
 }
 
 void feaNote(FILE *file, const char *format, ...)
@@ -710,6 +752,50 @@ void writeLookupFlag(FILE *file, const char *table, uint32_t i, const LookupTabl
     fputs(";\n", file);
 }
 
+// Writes what dump writes into text (for the caller to free); false when
+// that cannot be done. A pass whose stream fails on closing loses its text,
+// and the losses it said are taken back, so that the caller's pass straight
+// into the file says each once.
+template <class Dump>
+bool writeAside(const Dump &dump, char **text, size_t *length)
+{
+    *text = nullptr;
+    *length = 0;
+    FILE *aside = open_memstream(text, length);
+    if (!aside)
+        return false;
+    const size_t losses = g_losses ? g_losses->size() : 0, leftOut = g_leftOut.size();
+    dump(aside);
+    if (fclose(aside) == 0)
+        return true;
+    if (g_losses)
+        g_losses->erase(g_losses->begin() + std::ptrdiff_t(losses), g_losses->end());
+    g_leftOut.erase(g_leftOut.begin() + std::ptrdiff_t(leftOut), g_leftOut.end());
+    free(*text);
+    *text = nullptr;
+    *length = 0;
+    return false;
+}
+
+// Compilers take no call of a lookup without rules (feaLib stops, others
+// point at no lookup): one rule that changes nothing keeps it.
+void keepRulelessLookup(FILE *file, uint16_t kind, const FeaGlyphs &glyphs)
+{
+    uint32_t any = 0;
+    while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
+        ++any;
+    fputs("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n", file);
+    fputs(kind == 2 ? "    pos " : "    sub ", file);
+    feaPutGlyph(file, glyphs, any);
+    if (kind == 2) {
+        fputs(" <0 0 0 0>;\n", file);
+    } else {
+        fputs(" by ", file);
+        feaPutGlyph(file, glyphs, any);
+        fputs(";\n", file);
+    }
+}
+
 void BlockWriter::writeBlock(uint32_t i)
 {
     const uint16_t kind = info->kind;
@@ -737,7 +823,18 @@ void BlockWriter::writeBlock(uint32_t i)
     uint16_t unwrapped = lookup.lookupType;
     if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
         writeLookupFlag(file, table, i, lookup);
-        feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
+        // Written aside, as the subtables below, to see whether it holds a rule.
+        char *text = nullptr;
+        size_t length = 0;
+        const auto merged = [&](FILE *into) { feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, into); };
+        const bool written = writeAside(merged, &text, &length);
+        if (written)
+            fwrite(text, 1, length, file);
+        else
+            merged(file);
+        if (written && !holdsRule(text, length))
+            keepRulelessLookup(file, kind, glyphs);
+        free(text);
         fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
         return;
     }
@@ -764,16 +861,13 @@ void BlockWriter::writeBlock(uint32_t i)
         // Without memory for that, it is taken to hold rules.
         char *text = nullptr;
         size_t length = 0;
-        FILE *aside = open_memstream(&text, &length);
         auto dump = [&](FILE *into) {
             if (kind == 2)
                 dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, sub, glyphs, into);
             else
                 dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, sub, glyphs, into);
         };
-        if (aside)
-            dump(aside);
-        const bool written = aside && fclose(aside) == 0;
+        const bool written = writeAside(dump, &text, &length);
         const bool rules = !written || holdsRule(text, length);
         // The compiler puts glyph pairs before class pairs and starts a
         // class pair subtable at a break: a break only between two class
@@ -789,23 +883,8 @@ void BlockWriter::writeBlock(uint32_t i)
         rulesBefore = rulesBefore || rules;
         classPairsBefore = classPairsBefore || (classPairs && rules);
     }
-    // Compilers take no call of a lookup without rules (feaLib stops, others
-    // point at no lookup): one rule that changes nothing keeps it.
-    if (lookup.subTableCount && !rulesBefore) {
-        uint32_t any = 0;
-        while (any + 1 < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && !feaGlyphSayable(glyphs, any))
-            ++any;
-        fputs("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n", file);
-        fputs(kind == 2 ? "    pos " : "    sub ", file);
-        feaPutGlyph(file, glyphs, any);
-        if (kind == 2) {
-            fputs(" <0 0 0 0>;\n", file);
-        } else {
-            fputs(" by ", file);
-            feaPutGlyph(file, glyphs, any);
-            fputs(";\n", file);
-        }
-    }
+    if (lookup.subTableCount && !rulesBefore)
+        keepRulelessLookup(file, kind, glyphs);
     fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
 }
 

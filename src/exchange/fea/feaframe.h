@@ -53,6 +53,19 @@ bool feaChainCoveragesKept(FILE *file, const ChainFormat3 *st, const FeaGlyphs &
 }
 // Whether class c is one that feaEmptiedClasses found emptied.
 inline bool feaEmptiedClass(const std::vector<bool> &emptied, uint32_t c) { return c < emptied.size() && emptied[c]; }
+// The lookups that records apply at one position of a rule, each as
+// "lookup NAME " (every one, or only the first at the position when all is
+// false); how many it wrote. A lookup past the lookup list is not written
+// (feaLookupPastList finds it, for the loss). A null file only counts.
+uint32_t feaPutLookupsAt(FILE *file, uint16_t kind, uint32_t position, const SequenceLookupRecord *records,
+                         uint32_t count, const LookupListTable *lookups, bool all);
+// How many lookups a rule of that many positions calls in the file: none,
+// and it is written as an ignore rule, which applies nothing as well.
+uint32_t feaLookupsWritten(uint16_t kind, uint32_t positions, const SequenceLookupRecord *records, uint32_t count,
+                           const LookupListTable *lookups, bool all);
+bool feaLookupPastList(const SequenceLookupRecord *records, uint32_t count, const LookupListTable *lookups);
+// The loss of the lookups past the list that subtable S of lookup L applies.
+void feaSayLookupPastList(FILE *file, uint16_t kind, uint32_t L, uint32_t S);
 // A context subtable kept as its bytes (GSUB 5 and GPOS 7 formats 1 and 3,
 // GSUB 6 and GPOS 8 format 1; kind 1 GSUB, 2 GPOS) as contextual rules;
 // false, and the loss said, when its bytes cannot be read.

@@ -107,7 +107,11 @@ bool glyphRules(const uint8_t *bytes, size_t length, bool chained, std::vector<R
         if (set.failed || !sfntFits(&set, size_t(ruleCount) * 2))
             return false;
         for (uint32_t r = 0; r < ruleCount; ++r) {
-            SfntCursor rule = sfntCursor(bytes, length, size_t(setOffset) + sfntU16(&set));
+            // A null rule offset is no rule, as the layout model reads it.
+            const uint16_t ruleOffset = sfntU16(&set);
+            if (!ruleOffset)
+                continue;
+            SfntCursor rule = sfntCursor(bytes, length, size_t(setOffset) + ruleOffset);
             if (!spend(budget, 4))
                 return false;
             RawRule out;
@@ -206,8 +210,7 @@ bool dumpRawContext2fea(uint16_t kind, uint16_t lookupType, uint32_t L, uint32_t
         return false;
     }
     const char *verb = kind == 2 ? "pos" : "sub";
-    const uint32_t lookupCount = lookups ? lookups->lookupCount : 0;
-    bool reordered = false, outside = false;
+    bool reordered = false, outside = false, past = false;
     for (RawRule &rule : rules) {
         bool kept = keptPositions(file, glyphs, rule.back);
         kept = keptPositions(file, glyphs, rule.input) && kept;
@@ -219,14 +222,15 @@ bool dumpRawContext2fea(uint16_t kind, uint16_t lookupType, uint32_t L, uint32_t
             reordered = reordered || rule.records[r].sequenceIndex < rule.records[r - 1].sequenceIndex;
         for (const SequenceLookupRecord &r : rule.records)
             outside = outside || r.sequenceIndex >= rule.input.size();
-        fprintf(file, rule.records.empty() ? "    ignore %s " : "    %s ", verb);
+        past = past || feaLookupPastList(rule.records.data(), uint32_t(rule.records.size()), lookups);
+        const uint32_t calls = feaLookupsWritten(kind, uint32_t(rule.input.size()), rule.records.data(),
+                                                 uint32_t(rule.records.size()), lookups, true);
+        fprintf(file, calls ? "    %s " : "    ignore %s ", verb);
         for (const auto &p : rule.back)
             putPosition(file, p, glyphs, false);
         for (uint32_t i = 0; i < rule.input.size(); ++i) {
             putPosition(file, rule.input[i], glyphs, true);
-            for (const SequenceLookupRecord &r : rule.records)
-                if (r.sequenceIndex == i)
-                    feaPutLookup(file, kind, r.lookupListIndex, lookupCount, "lookup %s ");
+            feaPutLookupsAt(file, kind, i, rule.records.data(), uint32_t(rule.records.size()), lookups, true);
         }
         for (const auto &p : rule.ahead)
             putPosition(file, p, glyphs, false);
@@ -240,5 +244,7 @@ bool dumpRawContext2fea(uint16_t kind, uint16_t lookupType, uint32_t L, uint32_t
     if (outside)
         feaLoss(file, "subtable %u of lookup %s_LOOKUP_%05u applies a lookup past the glyphs it matches: that is left out",
                 S, table, L);
+    if (past)
+        feaSayLookupPastList(file, kind, L, S);
     return true;
 }

@@ -5,7 +5,7 @@
 // (GPOS_LOOKUP_00007), glyphs by a backslash and their name; a glyph id the
 // name array does not reach is written as GID and the id, a glyph whose name
 // the syntax cannot say is left out with a loss, a lookup index past the
-// lookup list is left out with a line on standard error. Reports about the
+// lookup list is left out (with a loss where a rule calls it). Reports about the
 // tables go into the file as comment lines.
 #include "feaclasses.h"
 #include "layoutmodel.h"

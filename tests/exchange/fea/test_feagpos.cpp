@@ -465,7 +465,9 @@ TEST(FeaGpos, GlyphIdsPastTheNamesAndLookupIndicesPastTheListAreCaught)
     EXPECT_EQ(lookupBody(text, "GPOS", 0), "    pos \\g1 <0 0 7 0>;\n    pos \\GID9 <0 0 7 0>;\n");
     // Class 0 is used by no rule; the call of lookup 7 is left out.
     EXPECT_EQ(lookupBody(text, "GPOS", 1), "    @cc_1_0_match_1 = [\\g1 \\g2 ];\n"
-                                            "    pos @cc_1_0_match_1' lookup GPOS_LOOKUP_00000  @cc_1_0_match_1' ;\n");
+                                            "    pos @cc_1_0_match_1' lookup GPOS_LOOKUP_00000  @cc_1_0_match_1' ;\n"
+                                            "# subtable 0 of lookup GPOS_LOOKUP_00001 applies a lookup past the "
+                                            "lookup list: that is left out\n");
     EXPECT_NE(err.find("GPOS lookup index 7 is past the lookup list of 2 lookups: left out"), std::string::npos);
     EXPECT_NE(err.find("feature kern lists lookup 5 past the lookup list of 2 lookups: left out"),
               std::string::npos);

@@ -334,7 +334,9 @@ TEST(FeaGsub, PatternRulesOfAFullClassSetAreWrittenAsComments)
     std::string err;
     const std::string body = lookupBody(lookupText(d, names.glyphs(), nullptr, &err), "GSUB", 1);
     EXPECT_NE(body.find("\n    sub @cc_1_0_back_1 [\\g1 ]' lookup GSUB_LOOKUP_00000 ;\n\n"
-                        "\n    sub @cc_1_0_back_2 [\\g1 ]' ;\n\n"
+                        "\n    ignore sub @cc_1_0_back_2 [\\g1 ]' ;\n\n"
+                        "# subtable 0 of lookup GSUB_LOOKUP_00001 applies a lookup past the lookup list: that is "
+                        "left out\n"
                         "#     sub @cc_1_0_back_1 @cc_1_0_input_1' lookup GSUB_LOOKUP_00000; \n"
                         "#     sub @cc_1_0_back_2 @cc_1_0_input_1' \n"),
               std::string::npos)

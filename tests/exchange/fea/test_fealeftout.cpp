@@ -57,18 +57,46 @@ void contextGlyphRules(LayoutAsm &a, const std::string &s)
     a.label(s + "b").w({2, 0, 7});
 }
 
-// Coverage rules of context format 3: [1 2] then 3, the lookup at position 1.
-SubtableWriter contextCoverageRule(uint16_t lookup = 1)
+// Context format 1 for glyph 2: a null rule offset, then input 2 5
+// applying lookup 1 at position 1.
+void nullRuleOffset(LayoutAsm &a, const std::string &s)
 {
-    return [lookup](LayoutAsm &a, const std::string &s) {
-        a.w({3, 2, 1}).off(s + "c0", s).off(s + "c1", s).w({1, lookup});
+    a.w({1}).off(s + "c", s).w({1}).off(s + "r", s);
+    coverage(a, s + "c", {2});
+    a.label(s + "r").w({2, 0}).off(s + "a", s + "r");
+    a.label(s + "a").w({2, 1, 5, 1, 1});
+}
+
+// Coverage rules of context format 3: [1 2] then 3, the lookup at position 1.
+SubtableWriter contextCoverageRule(uint16_t lookup = 1, uint16_t position = 1)
+{
+    return [lookup, position](LayoutAsm &a, const std::string &s) {
+        a.w({3, 2, 1}).off(s + "c0", s).off(s + "c1", s).w({position, lookup});
         coverage(a, s + "c0", {1, 2});
         coverage(a, s + "c1", {3});
     };
 }
 
+// Chaining format 3 of input 1 alone, one lookup record.
+SubtableWriter chainCoverageRule(uint16_t lookup, uint16_t position)
+{
+    return [lookup, position](LayoutAsm &a, const std::string &s) {
+        a.w({3, 0, 1}).off(s + "c", s).w({0, 1, position, lookup});
+        coverage(a, s + "c", {1});
+    };
+}
+
 TEST(FeaLeftOut, ContextSubtablesKeptAsBytesBecomeGlyphRules)
 {
+    // A rule whose every record writes nothing (a position past its glyphs,
+    // a lookup past the list) calls no lookup: the compiler takes it only
+    // as an ignore rule, which applies nothing as well.
+    const std::string outside = "# subtable 0 of lookup GSUB_LOOKUP_00000 applies a lookup past the glyphs it "
+                                "matches: that is left out\n";
+    const auto pastList = [](const char *table) {
+        return std::string("# subtable 0 of lookup ") + table +
+               "_LOOKUP_00000 applies a lookup past the lookup list: that is left out\n";
+    };
     const struct {
         bool gpos;
         uint16_t type;
@@ -89,6 +117,13 @@ TEST(FeaLeftOut, ContextSubtablesKeptAsBytesBecomeGlyphRules)
          "than their positions: the file applies them in the order of the positions\n"},
         {false, 5, contextCoverageRule(), "    sub [\\g1 \\g2]' \\g3' lookup GSUB_LOOKUP_00001 ;\n"},
         {true, 7, contextCoverageRule(), "    pos [\\g1 \\g2]' \\g3' lookup GPOS_LOOKUP_00001 ;\n"},
+        {false, 5, nullRuleOffset, "    sub \\g2' \\g5' lookup GSUB_LOOKUP_00001 ;\n"},
+        {false, 5, contextCoverageRule(1, 2), "    ignore sub [\\g1 \\g2]' \\g3' ;\n" + outside},
+        {false, 5, contextCoverageRule(5, 1), "    ignore sub [\\g1 \\g2]' \\g3' ;\n" + pastList("GSUB")},
+        {false, 6, chainCoverageRule(1, 1), "    ignore sub [\\g1 ]' ;\n"},
+        {false, 6, chainCoverageRule(5, 0), "    ignore sub [\\g1 ]' ;\n" + pastList("GSUB")},
+        {true, 8, chainCoverageRule(1, 1), "    ignore pos  [\\g1 ]' ;\n"},
+        {true, 8, chainCoverageRule(5, 0), "    ignore pos  [\\g1 ]' ;\n" + pastList("GPOS")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.gpos ? "GPOS " : "GSUB ") + std::to_string(c.type));
@@ -175,6 +210,31 @@ TEST(FeaLeftOut, WhatTheExportLeavesOutIsNotedAndBreaksStandOnlyBetweenRules)
     EXPECT_EQ(losses, (std::vector<std::string>{reverse, glyph}));
     EXPECT_EQ(err, "");
     EXPECT_EQ(out.find("nknown"), std::string::npos) << out;
+}
+
+// A mark attachment lookup of two subtables is written merged; when its
+// only mark cannot stand in the file, it keeps a rule that changes nothing.
+TEST(FeaLeftOut, AMergedMarkLookupWithoutRulesKeepsARuleThatChangesNothing)
+{
+    // Mark 3 on base 1.
+    const SubtableWriter markBase = [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "m", s).off(s + "b", s).w({1}).off(s + "ma", s).off(s + "ba", s);
+        coverage(a, s + "m", {3});
+        coverage(a, s + "b", {1});
+        a.label(s + "ma").w({1, 0}).off(s + "a", s + "ma");
+        a.label(s + "a").w({1, 5, 500});
+        a.label(s + "ba").w({1}).off(s + "b0", s + "ba");
+        a.label(s + "b0").w({1, 250, 700});
+    };
+    LayoutDecoded d(layoutBytes({{"latn", true, {0}, {}}}, {{"mark", {0}}}, {{4, 0, {markBase, markBase}}}), true);
+    ASSERT_EQ(d.rc, 0);
+    Names names(4);
+    names.rename(3, "-x");
+    const std::string body = lookupBody(lookupText(d, names.glyphs()), "GPOS", 0);
+    EXPECT_NE(body.find("    # No rule of this lookup is written; this one, which changes nothing, keeps it.\n"
+                        "    pos \\g0 <0 0 0 0>;\n"),
+              std::string::npos)
+        << body;
 }
 
 TEST(FeaLeftOut, ChainingPositioningClassRulesAreWrittenAsTheyStand)
