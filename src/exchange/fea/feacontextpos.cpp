@@ -133,36 +133,7 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
         classStatement(file, e, 0, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
     for (int32_t c = 1; c <= e->maxClass; ++c)
         classStatement(file, e, c, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
-    bool past = false;
-    for (uint32_t j = 0; j < st->classSetCount; ++j) {
-        if (!st->classSetOffsets[j])
-            continue;
-        const ContextClassSet &set = st->classSets[j];
-        for (uint32_t r = 0; r < set.ruleCount; ++r) {
-            const ContextClassRule &rule = set.rules[r];
-            bool lost = feaEmptiedClass(emptied, j);
-            for (uint32_t m = 1; m < rule.glyphCount; ++m)
-                lost = lost || feaEmptiedClass(emptied, rule.inputClasses[m - 1]);
-            if (lost)
-                continue;
-            past = past || feaLookupPastList(rule.lookupRecords, rule.lookupCount, lookups);
-            const uint32_t positions = rule.glyphCount > 1 ? rule.glyphCount : 1;
-            // A rule that applies nothing only stops later rules from matching.
-            fprintf(file,
-                    feaLookupsWritten(2, positions, rule.lookupRecords, rule.lookupCount, lookups, true)
-                        ? "    pos @cc_%u_%u_match_%u' "
-                        : "    ignore pos @cc_%u_%u_match_%u' ",
-                    L, S, j);
-            feaPutLookupsAt(file, 2, 0, rule.lookupRecords, rule.lookupCount, lookups, true);
-            for (uint32_t m = 1; m < rule.glyphCount; ++m) {
-                fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[m - 1]);
-                feaPutLookupsAt(file, 2, m, rule.lookupRecords, rule.lookupCount, lookups, true);
-            }
-            fputs(";\n", file);
-        }
-    }
-    if (past)
-        feaSayLookupPastList(file, 2, L, S);
+    feaContextClassRules(file, 2, L, S, st, lookups, emptied);
     FreeExpandedClassDef(&e);
 }
 

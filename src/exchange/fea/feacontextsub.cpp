@@ -81,36 +81,7 @@ void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *look
         feaClassStatement(file, head, members, n, glyphs);
     }
     free(members);
-    bool past = false;
-    for (uint32_t k = 0; k < st->classSetCount; ++k) {
-        if (!st->classSetOffsets[k])
-            continue;
-        const ContextClassSet &set = st->classSets[k];
-        for (uint32_t r = 0; r < set.ruleCount; ++r) {
-            const ContextClassRule &rule = set.rules[r];
-            bool lost = feaEmptiedClass(emptied, k);
-            for (uint32_t p = 1; p < rule.glyphCount; ++p)
-                lost = lost || feaEmptiedClass(emptied, rule.inputClasses[p - 1]);
-            if (lost)
-                continue;
-            past = past || feaLookupPastList(rule.lookupRecords, rule.lookupCount, lookups);
-            const uint32_t positions = rule.glyphCount > 1 ? rule.glyphCount : 1;
-            // A rule that applies nothing only stops later rules from matching.
-            fprintf(file,
-                    feaLookupsWritten(1, positions, rule.lookupRecords, rule.lookupCount, lookups, true)
-                        ? "    sub @cc_%u_%u_match_%u' "
-                        : "    ignore sub @cc_%u_%u_match_%u' ",
-                    L, S, k);
-            feaPutLookupsAt(file, 1, 0, rule.lookupRecords, rule.lookupCount, lookups, true);
-            for (uint32_t p = 1; p < rule.glyphCount; ++p) {
-                fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[p - 1]);
-                feaPutLookupsAt(file, 1, p, rule.lookupRecords, rule.lookupCount, lookups, true);
-            }
-            fputs(";\n", file);
-        }
-    }
-    if (past)
-        feaSayLookupPastList(file, 1, L, S);
+    feaContextClassRules(file, 1, L, S, st, lookups, emptied);
     fflush(file);
     FreeExpandedClassDef(&e);
 }

@@ -145,6 +145,39 @@ void feaSayLookupPastList(FILE *file, uint16_t kind, uint32_t L, uint32_t S)
             kind == 2 ? "GPOS" : "GSUB", L);
 }
 
+void feaContextClassRules(FILE *file, uint16_t kind, uint32_t L, uint32_t S, const ContextFormat2Subtable *st,
+                          const LookupListTable *lookups, const std::vector<bool> &emptied)
+{
+    const char *verb = kind == 2 ? "pos" : "sub";
+    bool past = false;
+    for (uint32_t k = 0; k < st->classSetCount; ++k) {
+        if (!st->classSetOffsets[k])
+            continue;
+        const ContextClassSet &set = st->classSets[k];
+        for (uint32_t r = 0; r < set.ruleCount; ++r) {
+            const ContextClassRule &rule = set.rules[r];
+            bool lost = feaEmptiedClass(emptied, k);
+            for (uint32_t p = 1; p < rule.glyphCount; ++p)
+                lost = lost || feaEmptiedClass(emptied, rule.inputClasses[p - 1]);
+            if (lost)
+                continue;
+            past = past || feaLookupPastList(rule.lookupRecords, rule.lookupCount, lookups);
+            const uint32_t positions = rule.glyphCount > 1 ? rule.glyphCount : 1;
+            // A rule that applies nothing only stops later rules from matching.
+            const bool applies = feaLookupsWritten(kind, positions, rule.lookupRecords, rule.lookupCount, lookups, true);
+            fprintf(file, "    %s%s @cc_%u_%u_match_%u' ", applies ? "" : "ignore ", verb, L, S, k);
+            feaPutLookupsAt(file, kind, 0, rule.lookupRecords, rule.lookupCount, lookups, true);
+            for (uint32_t p = 1; p < rule.glyphCount; ++p) {
+                fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[p - 1]);
+                feaPutLookupsAt(file, kind, p, rule.lookupRecords, rule.lookupCount, lookups, true);
+            }
+            fputs(";\n", file);
+        }
+    }
+    if (past)
+        feaSayLookupPastList(file, kind, L, S);
+}
+
 void feaNote(FILE *file, const char *format, ...)
 {
     fputs("# ", file);

@@ -66,6 +66,10 @@ uint32_t feaLookupsWritten(uint16_t kind, uint32_t positions, const SequenceLook
 bool feaLookupPastList(const SequenceLookupRecord *records, uint32_t count, const LookupListTable *lookups);
 // The loss of the lookups past the list that subtable S of lookup L applies.
 void feaSayLookupPastList(FILE *file, uint16_t kind, uint32_t L, uint32_t S);
+// The rules of a context subtable of class sets (kind 1 GSUB, 2 GPOS) over its
+// @cc_L_S_match_c classes; a rule naming a class emptied of its glyphs is left out.
+void feaContextClassRules(FILE *file, uint16_t kind, uint32_t L, uint32_t S, const ContextFormat2Subtable *st,
+                          const LookupListTable *lookups, const std::vector<bool> &emptied);
 // A context subtable kept as its bytes (GSUB 5 and GPOS 7 formats 1 and 3,
 // GSUB 6 and GPOS 8 format 1; kind 1 GSUB, 2 GPOS) as contextual rules;
 // false, and the loss said, when its bytes cannot be read.
